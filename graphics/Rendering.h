@@ -1,0 +1,4 @@
+// One frame on the device.
+#pragma once
+
+void RenderingDirect3D();

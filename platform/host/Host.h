@@ -1,0 +1,103 @@
+// The one seam between the platform layer and the outside world. Two hosts implement it:
+// host/sdl (a real window, full screen, relative mouse, keyboard, paced present) and
+// host/headless (no display: scripted events, input, message-box answers and faults, captured
+// frames). A program is linked with exactly one of them. Everything here runs on the program's
+// one thread.
+//
+// Conventions: texts are UTF-8 (the Win32 layer converts from the ANSI code page); sizes and
+// positions are pixels on the primary display, origin top-left.
+#pragma once
+
+#include <stdint.h>
+
+namespace host {
+
+// Starts the host on first use. The program reads the screen size from static initialisers,
+// before main, so every function below starts the host itself when needed; the start happens
+// once, in a defined order, whoever calls first. Returns false when there is no display; the
+// reason is in StartError(). A host that failed to start answers every call harmlessly.
+bool Start();
+const char* StartError();
+
+struct DisplayMode {
+  int width;
+  int height;
+  int refreshHz;  // 0 when the display does not say
+};
+DisplayMode GetDisplayMode();
+
+// A native window. 0 is "no window".
+typedef int WindowId;
+// Created hidden; the rectangle is the outer (frame) rectangle the program asked for.
+WindowId CreateWindow(const char* titleUtf8, int x, int y, int width, int height);
+void DestroyWindow(WindowId window);
+void SetWindowVisible(WindowId window, bool visible);
+void SetWindowRect(WindowId window, int x, int y, int width, int height);
+// Full screen at the display's size (a full-screen device) or back to the window rectangle.
+void SetFullscreen(WindowId window, bool fullscreen);
+// Raise the window and give it the keyboard focus, where the host can.
+void FocusWindow(WindowId window);
+void SetCursorVisible(bool visible);
+
+enum class EventType {
+  KeyDown,
+  KeyUp,
+  CloseRequested,  // the window manager's close, or the X close request
+  FocusGained,
+  FocusLost,
+  Hidden,     // unmapped or minimised
+  Shown,      // mapped or restored
+  Quit,       // the host itself is asked to end (a signal); no window is named
+};
+
+struct Event {
+  EventType type;
+  WindowId window;
+  uint32_t virtualKey;  // key events: Windows virtual-key code (VK_*)
+  uint32_t scanCode;    // key events: set-1 scan code with 0x80 for extended keys (DIK_*)
+  bool repeat;          // key events: auto-repeat
+};
+// Takes the next event without waiting; false when there is none.
+bool PollEvent(Event* event);
+
+// The system mouse as DirectInput reads it: motion in counts accumulated since the previous
+// call (and cleared by it), wheel in its units, buttons 0x80 while pressed.
+struct MouseSample {
+  int32_t dx;
+  int32_t dy;
+  int32_t dz;
+  uint8_t buttons[4];
+};
+void TakeMouseMotion(MouseSample* sample);
+// Keys currently down, indexed by DIK code, 0x80 when down.
+void GetKeyboardState(uint8_t keys[256]);
+// Raw relative motion, also with the pointer at the edge of the screen.
+void SetRelativeMouse(bool relative);
+
+// A modal message box. type carries the MB_* button and icon bits. Returns the IDOK..IDNO of
+// the button pressed, or 0 when no box can be shown (the host then prints the text to stderr).
+int MessageBox(WindowId owner, const char* textUtf8, const char* captionUtf8, unsigned type);
+
+enum class PixelFormat { R5G6B5, X8R8G8B8 };
+struct Frame {
+  const void* pixels;
+  int width;
+  int height;
+  int pitch;  // bytes per row
+  PixelFormat format;
+};
+// Shows a finished frame in the window, scaled to it if the sizes differ.
+void Present(WindowId window, const Frame& frame);
+// Waits for the display's next retrace where the display has a refresh rate; returns at once
+// where it has none.
+void WaitForVerticalBlank();
+
+// Scripted faults: true when the test script asks the named operation to fail now (e.g.
+// "Direct3DCreate9", "CreateDevice", "Reset", "BeginScene", "DirectInput8Create",
+// "CreateDevice.mouse", "CreateDevice.keyboard"). The SDL host never fails on purpose.
+bool Fault(const char* name);
+
+// Monotonic seconds, for pacing and GetTickCount.
+double Now();
+
+}  // namespace host

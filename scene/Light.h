@@ -1,0 +1,4 @@
+// The scene's one light and the default material.
+#pragma once
+
+void SetLightMaterial();

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds, tests and runs with. Safe to run again.
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config file
+  libsdl2-dev libstb-dev zlib1g-dev
+  googletest libgtest-dev libbenchmark-dev
+  clang libclang-rt-dev
+  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  xvfb xauth xfonts-base xdotool x11-utils imagemagick python3 python3-xlib
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"
