@@ -69,6 +69,30 @@ typedef struct _D3DXMATERIAL {
 } D3DXMATERIAL;
 typedef D3DXMATERIAL* LPD3DXMATERIAL;
 
+// The effect a material of a loaded file names, with its parameter defaults. Our loader hands
+// out one record per material with no effect.
+typedef enum _D3DXEFFECTDEFAULTTYPE {
+  D3DXEDT_STRING = 1,
+  D3DXEDT_FLOATS = 2,
+  D3DXEDT_DWORD = 3,
+  D3DXEDT_FORCEDWORD = 0x7fffffff
+} D3DXEFFECTDEFAULTTYPE;
+
+typedef struct _D3DXEFFECTDEFAULT {
+  LPSTR pParamName;
+  D3DXEFFECTDEFAULTTYPE Type;
+  DWORD NumBytes;
+  LPVOID pValue;
+} D3DXEFFECTDEFAULT;
+typedef D3DXEFFECTDEFAULT* LPD3DXEFFECTDEFAULT;
+
+typedef struct _D3DXEFFECTINSTANCE {
+  LPSTR pEffectFilename;
+  DWORD NumDefaults;
+  LPD3DXEFFECTDEFAULT pDefaults;
+} D3DXEFFECTINSTANCE;
+typedef D3DXEFFECTINSTANCE* LPD3DXEFFECTINSTANCE;
+
 struct ID3DXBuffer;
 struct ID3DXBaseMesh;
 struct ID3DXMesh;

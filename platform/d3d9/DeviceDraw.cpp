@@ -1,0 +1,231 @@
+// Scenes, Clear and the four Draw calls: checked here, drawn by the rasteriser.
+//
+// Drawing outside BeginScene/EndScene is allowed: the runtime leaves it to the driver, and the
+// drivers of the time drew such calls. While the device is lost, draws and clears succeed and
+// draw nothing, as the runtime's lost-device rules say.
+#include "Direct3DDevice9.h"
+#include "Direct3DIndexBuffer9.h"
+#include "Direct3DSurface9.h"
+#include "Direct3DVertexBuffer9.h"
+#include "TraceText.h"
+#include "common/Trace.h"
+#include "host/Host.h"
+
+namespace d3d9 {
+namespace {
+
+// The most primitives one call may draw (the caps' MaxPrimitiveCount): bounds the work a bad
+// count can ask for.
+constexpr uint64_t kMaxPrimitives = 0xFFFFF;
+
+// Vertices (or indices) a primitive count needs; 0 for an unknown type.
+uint64_t VerticesFor(D3DPRIMITIVETYPE type, UINT count) {
+  switch (type) {
+    case D3DPT_POINTLIST: return count;
+    case D3DPT_LINELIST: return uint64_t(count) * 2;
+    case D3DPT_LINESTRIP: return uint64_t(count) + 1;
+    case D3DPT_TRIANGLELIST: return uint64_t(count) * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return uint64_t(count) + 2;
+    default: return 0;
+  }
+}
+
+// Bytes of one vertex in FVF layout; 0 for an FVF without a position.
+uint32_t FvfStride(DWORD fvf) {
+  uint32_t size = 0;
+  switch (fvf & D3DFVF_POSITION_MASK) {
+    case D3DFVF_XYZ: size = 12; break;
+    case D3DFVF_XYZRHW: size = 16; break;
+    case D3DFVF_XYZW: size = 16; break;
+    case D3DFVF_XYZB1: size = 16; break;
+    case D3DFVF_XYZB2: size = 20; break;
+    case D3DFVF_XYZB3: size = 24; break;
+    case D3DFVF_XYZB4: size = 28; break;
+    case D3DFVF_XYZB5: size = 32; break;
+    default: return 0;
+  }
+  if (fvf & D3DFVF_NORMAL) size += 12;
+  if (fvf & D3DFVF_PSIZE) size += 4;
+  if (fvf & D3DFVF_DIFFUSE) size += 4;
+  if (fvf & D3DFVF_SPECULAR) size += 4;
+  const uint32_t sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+  if (sets > 8) return 0;
+  for (uint32_t i = 0; i < sets; ++i) {
+    static const uint32_t kSetSize[4] = {8, 12, 16, 4};  // TEXTUREFORMAT2, 3, 4, 1
+    size += kSetSize[(fvf >> (16 + 2 * i)) & 3];
+  }
+  return size;
+}
+
+}  // namespace
+
+raster::RenderTarget Device::Target() const {
+  raster::RenderTarget t{};
+  t.color = const_cast<uint8_t*>(backBuffer_->Bits());
+  t.width = int32_t(backBuffer_->Width());
+  t.height = int32_t(backBuffer_->Height());
+  t.pitch = int32_t(backBuffer_->Pitch());
+  t.format = uint32_t(backBuffer_->Format());
+  if (depthStencil_) {
+    t.depth = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(depthStencil_->Bits()));
+    t.depthWidth = int32_t(depthStencil_->Width());
+    t.depthHeight = int32_t(depthStencil_->Height());
+    t.depthPitch = int32_t(depthStencil_->Pitch());
+  }
+  return t;
+}
+
+HRESULT Device::BeginScene() {
+  HRESULT hr = D3D_OK;
+  if (host::Fault("BeginScene") || inScene_)
+    hr = D3DERR_INVALIDCALL;
+  else
+    inScene_ = true;
+  TRACE_CALL("BeginScene()%s", ResultText(hr).c_str());
+  return hr;
+}
+
+HRESULT Device::EndScene() {
+  HRESULT hr = D3D_OK;
+  if (!inScene_)
+    hr = D3DERR_INVALIDCALL;
+  else
+    inScene_ = false;
+  TRACE_CALL("EndScene()%s", ResultText(hr).c_str());
+  return hr;
+}
+
+HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                      DWORD Stencil) {
+  HRESULT hr = [&]() -> HRESULT {
+    if (Count > 0 && !pRects) return D3DERR_INVALIDCALL;
+    if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_) return D3DERR_INVALIDCALL;
+    if ((Flags & D3DCLEAR_STENCIL) && !depthStencil_->HasStencil()) return D3DERR_INVALIDCALL;
+    if (UpdateCooperative() != Cooperative::Ok) return D3D_OK;
+    const raster::RenderTarget target = Target();
+    const uint32_t flags = Flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+    if (Count == 0 || !pRects) {
+      raster::Clear(state_, target, flags, Color, Z, Stencil);
+    } else {
+      static_assert(sizeof(raster::RasterRect) == sizeof(D3DRECT), "rect layouts differ");
+      raster::ClearRects(state_, target, reinterpret_cast<const raster::RasterRect*>(pRects), Count,
+                         flags, Color, Z, Stencil);
+    }
+    return D3D_OK;
+  }();
+  if (pRects && Count > 0)
+    TRACE_CALL("Clear(%u, %s, %u, 0x%08x, %g, %u)%s", unsigned(Count), RectsText(Count, pRects).c_str(),
+               unsigned(Flags), unsigned(Color), double(Z), unsigned(Stencil), ResultText(hr).c_str());
+  else
+    TRACE_CALL("Clear(%u, %u, 0x%08x, %g, %u)%s", unsigned(Count), unsigned(Flags), unsigned(Color),
+               double(Z), unsigned(Stencil), ResultText(hr).c_str());
+  return hr;
+}
+
+HRESULT Device::Draw(D3DPRIMITIVETYPE type, const raster::VertexStream& stream,
+                     const raster::IndexStream& indices, INT baseVertex, UINT startIndex,
+                     UINT primCount) {
+  if (UpdateCooperative() != Cooperative::Ok) return D3D_OK;
+  const int32_t r = raster::DrawIndexed(state_, Target(), stream, uint32_t(type), indices,
+                                        int32_t(baseVertex), startIndex, primCount);
+  return r == raster::kOk ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) {
+  HRESULT hr = [&]() -> HRESULT {
+    const uint64_t needed = VerticesFor(PrimitiveType, PrimitiveCount);
+    if (needed == 0 || PrimitiveCount > kMaxPrimitives) return D3DERR_INVALIDCALL;
+    const Stream& s = streams_[0];
+    if (!s.buffer || s.stride == 0 || FvfStride(fvf_) == 0 || s.stride < FvfStride(fvf_))
+      return D3DERR_INVALIDCALL;
+    if (s.offset > s.buffer->Size()) return D3DERR_INVALIDCALL;
+    const uint32_t vertexCount = (s.buffer->Size() - s.offset) / s.stride;
+    if (uint64_t(StartVertex) + needed > vertexCount) return D3DERR_INVALIDCALL;
+    const raster::VertexStream stream{s.buffer->Data() + s.offset, s.stride, fvf_, vertexCount};
+    const raster::IndexStream none{nullptr, 0, 0};
+    return Draw(PrimitiveType, stream, none, 0, StartVertex, PrimitiveCount);
+  }();
+  TRACE_CALL("DrawPrimitive(%u, %u, %u)%s", unsigned(PrimitiveType), StartVertex, PrimitiveCount,
+             ResultText(hr).c_str());
+  return hr;
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex,
+                                     UINT MinVertexIndex, UINT NumVertices, UINT startIndex,
+                                     UINT primCount) {
+  HRESULT hr = [&]() -> HRESULT {
+    const uint64_t needed = VerticesFor(PrimitiveType, primCount);
+    if (needed == 0 || primCount > kMaxPrimitives || NumVertices == 0) return D3DERR_INVALIDCALL;
+    const Stream& s = streams_[0];
+    if (!s.buffer || !indices_ || s.stride == 0 || FvfStride(fvf_) == 0 ||
+        s.stride < FvfStride(fvf_))
+      return D3DERR_INVALIDCALL;
+    if (s.offset > s.buffer->Size()) return D3DERR_INVALIDCALL;
+    const uint32_t indexSize = indices_->IndexSize();
+    const uint32_t indexCount = indices_->Size() / indexSize;
+    if (uint64_t(startIndex) + needed > indexCount) return D3DERR_INVALIDCALL;
+    // Indices outside the vertex range the program named are skipped by the rasteriser (it
+    // checks every vertex against the buffer), so a wrong range cannot read past the memory.
+    const uint32_t vertexCount = (s.buffer->Size() - s.offset) / s.stride;
+    const raster::VertexStream stream{s.buffer->Data() + s.offset, s.stride, fvf_, vertexCount};
+    const raster::IndexStream idx{indices_->Data(), indexSize, indexCount};
+    return Draw(PrimitiveType, stream, idx, BaseVertexIndex, startIndex, primCount);
+  }();
+  TRACE_CALL("DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)%s", unsigned(PrimitiveType),
+             BaseVertexIndex, MinVertexIndex, NumVertices, startIndex, primCount,
+             ResultText(hr).c_str());
+  return hr;
+}
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
+                                const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) {
+  HRESULT hr = [&]() -> HRESULT {
+    const uint64_t needed = VerticesFor(PrimitiveType, PrimitiveCount);
+    if (needed == 0 || PrimitiveCount > kMaxPrimitives || !pVertexStreamZeroData) return D3DERR_INVALIDCALL;
+    if (FvfStride(fvf_) == 0 || VertexStreamZeroStride < FvfStride(fvf_)) return D3DERR_INVALIDCALL;
+    // The runtime unbinds stream 0 after a draw from user memory.
+    if (streams_[0].buffer) streams_[0].buffer->ReleasePrivate();
+    streams_[0] = Stream{};
+    const raster::VertexStream stream{pVertexStreamZeroData, VertexStreamZeroStride, fvf_,
+                                      uint32_t(needed)};
+    const raster::IndexStream none{nullptr, 0, 0};
+    return Draw(PrimitiveType, stream, none, 0, 0, PrimitiveCount);
+  }();
+  TRACE_CALL("DrawPrimitiveUP(%u, %u, %s, %u)%s", unsigned(PrimitiveType), PrimitiveCount,
+             PointerText(pVertexStreamZeroData), VertexStreamZeroStride, ResultText(hr).c_str());
+  return hr;
+}
+
+HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex,
+                                       UINT NumVertices, UINT PrimitiveCount, const void* pIndexData,
+                                       D3DFORMAT IndexDataFormat, const void* pVertexStreamZeroData,
+                                       UINT VertexStreamZeroStride) {
+  HRESULT hr = [&]() -> HRESULT {
+    const uint64_t needed = VerticesFor(PrimitiveType, PrimitiveCount);
+    if (needed == 0 || PrimitiveCount > kMaxPrimitives || !pIndexData || !pVertexStreamZeroData ||
+        NumVertices == 0)
+      return D3DERR_INVALIDCALL;
+    if (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
+    if (FvfStride(fvf_) == 0 || VertexStreamZeroStride < FvfStride(fvf_)) return D3DERR_INVALIDCALL;
+    const uint64_t vertexCount = uint64_t(MinVertexIndex) + NumVertices;
+    if (vertexCount > 0xFFFFFFFFu) return D3DERR_INVALIDCALL;
+    // Stream 0 and the index buffer are both unbound afterwards, as the runtime does.
+    if (streams_[0].buffer) streams_[0].buffer->ReleasePrivate();
+    streams_[0] = Stream{};
+    if (indices_) indices_->ReleasePrivate();
+    indices_ = nullptr;
+    const raster::VertexStream stream{pVertexStreamZeroData, VertexStreamZeroStride, fvf_,
+                                      uint32_t(vertexCount)};
+    const raster::IndexStream idx{pIndexData, IndexDataFormat == D3DFMT_INDEX32 ? 4u : 2u,
+                                  uint32_t(needed)};
+    return Draw(PrimitiveType, stream, idx, 0, 0, PrimitiveCount);
+  }();
+  TRACE_CALL("DrawIndexedPrimitiveUP(%u, %u, %u, %u, %s, %u, %s, %u)%s", unsigned(PrimitiveType),
+             MinVertexIndex, NumVertices, PrimitiveCount, PointerText(pIndexData),
+             unsigned(IndexDataFormat), PointerText(pVertexStreamZeroData), VertexStreamZeroStride,
+             ResultText(hr).c_str());
+  return hr;
+}
+
+}  // namespace d3d9

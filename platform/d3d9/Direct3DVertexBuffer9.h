@@ -1,0 +1,43 @@
+// IDirect3DVertexBuffer9: a block of vertex memory. Locks nest, as the runtime allows; the
+// memory never moves, so a pointer from Lock stays good until the buffer goes.
+#pragma once
+
+#include <d3d9.h>
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "DeviceChild.h"
+
+namespace d3d9 {
+
+class Direct3DVertexBuffer9 final : public IDirect3DVertexBuffer9, public DeviceChild {
+ public:
+  // Null when out of memory; the device checks the arguments.
+  static Direct3DVertexBuffer9* Create(Device* device, UINT length, DWORD usage, DWORD fvf,
+                                       D3DPOOL pool);
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override;
+  D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override;
+  HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
+  HRESULT STDMETHODCALLTYPE Unlock() override;
+  HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
+
+  const uint8_t* Data() const { return data_.data(); }
+  uint32_t Size() const { return uint32_t(data_.size()); }
+
+ private:
+  Direct3DVertexBuffer9(Device* device, DWORD usage, DWORD fvf, D3DPOOL pool);
+  ~Direct3DVertexBuffer9() override;
+
+  DWORD usage_;
+  DWORD fvf_;
+  std::vector<uint8_t> data_;
+  uint32_t lockCount_ = 0;
+};
+
+}  // namespace d3d9

@@ -1,0 +1,135 @@
+#include "MeshOps.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace d3dx {
+
+void SortFacesByAttribute(const DWORD* attributes, DWORD numFaces, std::vector<DWORD>* order) {
+  order->resize(numFaces);
+  for (DWORD f = 0; f < numFaces; ++f) (*order)[f] = f;
+  std::stable_sort(order->begin(), order->end(),
+                   [attributes](DWORD a, DWORD b) { return attributes[a] < attributes[b]; });
+}
+
+void BuildAttributeTable(const DWORD* attributes, IndexView indices, DWORD numFaces,
+                         std::vector<D3DXATTRIBUTERANGE>* table) {
+  table->clear();
+  DWORD f = 0;
+  while (f < numFaces) {
+    const DWORD id = attributes[f];
+    const DWORD start = f;
+    DWORD lo = 0xFFFFFFFFu, hi = 0;
+    for (; f < numFaces && attributes[f] == id; ++f) {
+      for (int k = 0; k < 3; ++k) {
+        const DWORD v = indices[size_t(f) * 3 + k];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    }
+    D3DXATTRIBUTERANGE r;
+    r.AttribId = id;
+    r.FaceStart = start;
+    r.FaceCount = f - start;
+    r.VertexStart = lo;
+    r.VertexCount = hi - lo + 1;
+    table->push_back(r);
+  }
+}
+
+namespace {
+
+struct PositionKey {
+  uint32_t x, y, z;
+  bool operator==(const PositionKey& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+struct PositionHash {
+  size_t operator()(const PositionKey& k) const {
+    uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) + k.y * 0xBF58476D1CE4E5B9ull;
+    h ^= (h >> 31) + k.z * 0x94D049BB133111EBull;
+    return size_t(h ^ (h >> 32));
+  }
+};
+
+uint32_t FloatKey(const uint8_t* p) {
+  float f;
+  memcpy(&f, p, 4);
+  if (f == 0.0f) f = 0.0f;  // -0 and +0 are the same point
+  uint32_t u;
+  memcpy(&u, &f, 4);
+  return u;
+}
+
+struct EdgeEntry {
+  DWORD lo, hi;   // point ids of the two ends
+  DWORD face;
+  uint8_t corner;
+  bool forward;   // lo -> hi in the face's winding
+};
+
+}  // namespace
+
+void ComputeAdjacency(const uint8_t* vertices, DWORD stride, DWORD numVertices, IndexView indices,
+                      DWORD numFaces, DWORD* adjacency) {
+  const size_t total = size_t(numFaces) * 3;
+  for (size_t i = 0; i < total; ++i) adjacency[i] = 0xFFFFFFFFu;
+
+  // Each vertex's point id is the first vertex with the same position.
+  std::vector<DWORD> point(numVertices);
+  {
+    std::unordered_map<PositionKey, DWORD, PositionHash> first;
+    first.reserve(numVertices);
+    for (DWORD v = 0; v < numVertices; ++v) {
+      const uint8_t* p = vertices + size_t(v) * stride;
+      const PositionKey key{FloatKey(p), FloatKey(p + 4), FloatKey(p + 8)};
+      point[v] = first.emplace(key, v).first->second;
+    }
+  }
+
+  std::vector<EdgeEntry> edges;
+  edges.reserve(total);
+  for (DWORD f = 0; f < numFaces; ++f) {
+    for (int k = 0; k < 3; ++k) {
+      const DWORD a = indices[size_t(f) * 3 + k];
+      const DWORD b = indices[size_t(f) * 3 + (k + 1) % 3];
+      if (a >= numVertices || b >= numVertices) continue;
+      const DWORD pa = point[a], pb = point[b];
+      if (pa == pb) continue;  // a collapsed edge borders nothing
+      edges.push_back({std::min(pa, pb), std::max(pa, pb), f, uint8_t(k), pa < pb});
+    }
+  }
+  std::sort(edges.begin(), edges.end(), [](const EdgeEntry& a, const EdgeEntry& b) {
+    if (a.lo != b.lo) return a.lo < b.lo;
+    if (a.hi != b.hi) return a.hi < b.hi;
+    if (a.face != b.face) return a.face < b.face;
+    return a.corner < b.corner;
+  });
+
+  std::vector<bool> paired;
+  for (size_t g = 0; g < edges.size();) {
+    size_t end = g + 1;
+    while (end < edges.size() && edges[end].lo == edges[g].lo && edges[end].hi == edges[g].hi) ++end;
+    const size_t n = end - g;
+    paired.assign(n, false);
+    // Two passes: first oppositely wound partners (a consistent surface), then whatever is left.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (size_t i = 0; i < n; ++i) {
+        if (paired[i]) continue;
+        const EdgeEntry& e = edges[g + i];
+        for (size_t j = i + 1; j < n; ++j) {
+          const EdgeEntry& o = edges[g + j];
+          if (paired[j] || o.face == e.face) continue;
+          if (pass == 0 && o.forward == e.forward) continue;
+          paired[i] = paired[j] = true;
+          adjacency[size_t(e.face) * 3 + e.corner] = o.face;
+          adjacency[size_t(o.face) * 3 + o.corner] = e.face;
+          break;
+        }
+      }
+    }
+    g = end;
+  }
+}
+
+}  // namespace d3dx

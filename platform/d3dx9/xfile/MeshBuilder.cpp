@@ -1,0 +1,180 @@
+#include "MeshBuilder.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace xfile {
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kNoColor = 0x00FFFFFFu;
+
+// Equal by value; the bit test lets NaN match itself so a NaN normal does not copy a vertex
+// once per corner.
+bool SameNormal(const float* a, const float* b) {
+  for (int i = 0; i < 3; ++i)
+    if (!(a[i] == b[i]) && std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+  Matrix r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float s = 0.0f;
+      for (int k = 0; k < 4; ++k) s += a.m[i * 4 + k] * b.m[k * 4 + j];
+      r.m[i * 4 + j] = s;
+    }
+  return r;
+}
+
+// Gives every face corner an output vertex: a vertex keeps the first normal it is used with,
+// and each further distinct normal value makes a copy numbered after the original vertices,
+// in the order the corners first need it. Returns the local vertex count.
+uint32_t MeshBuilder::SplitByNormals(const RawMesh& raw) {
+  const uint32_t nv = raw.vertexCount;
+  const size_t nc = raw.corners.size();
+  if (!raw.hasNormals) {
+    cornerVertex_.assign(raw.corners.begin(), raw.corners.end());
+    return nv;
+  }
+  cornerVertex_.resize(nc);
+  vertexNormal_.assign(nv, kNone);
+  nextCopy_.assign(nv, kNone);
+  sourceVertex_.resize(nv);
+  for (uint32_t v = 0; v < nv; ++v) sourceVertex_[v] = v;
+  const float* normals = raw.normals.data();
+  for (size_t c = 0; c < nc; ++c) {
+    const uint32_t v = raw.corners[c];
+    const uint32_t n = raw.normalCorners[c];
+    if (vertexNormal_[v] == kNone) {
+      vertexNormal_[v] = n;
+      cornerVertex_[c] = v;
+      continue;
+    }
+    uint32_t at = v, last = v;
+    while (at != kNone &&
+           !SameNormal(normals + 3 * size_t(vertexNormal_[at]), normals + 3 * size_t(n))) {
+      last = at;
+      at = nextCopy_[at];
+    }
+    if (at == kNone) {
+      at = uint32_t(vertexNormal_.size());
+      vertexNormal_.push_back(n);
+      sourceVertex_.push_back(v);
+      nextCopy_.push_back(kNone);
+      nextCopy_[last] = at;
+    }
+    cornerVertex_[c] = at;
+  }
+  return uint32_t(vertexNormal_.size());
+}
+
+void MeshBuilder::Add(const RawMesh& raw, const Matrix& world) {
+  ++meshCount_;
+  const uint32_t localCount = SplitByNormals(raw);
+  const size_t base = out_->positions.size() / 3;
+  const float* m = world.m;
+  const bool identity = std::memcmp(m, Matrix().m, sizeof(Matrix().m)) == 0;
+  const bool projective = m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f;
+
+  out_->positions.resize((base + localCount) * 3);
+  out_->normals.resize((base + localCount) * 3, 0.0f);
+  out_->texCoords.resize((base + localCount) * 2, 0.0f);
+  out_->colors.resize(base + localCount, kNoColor);
+  out_->hasNormals |= raw.hasNormals;
+  out_->hasTexCoords |= raw.hasTexCoords;
+  out_->hasColors |= raw.hasColors;
+
+  for (uint32_t i = 0; i < localCount; ++i) {
+    const uint32_t src = raw.hasNormals ? sourceVertex_[i] : i;
+    const float* p = &raw.positions[size_t(src) * 3];
+    float* o = &out_->positions[(base + i) * 3];
+    if (identity) {
+      // Top-level meshes: the values as stored, so an infinite coordinate does not turn its
+      // neighbours into NaN through a multiplication by zero.
+      o[0] = p[0];
+      o[1] = p[1];
+      o[2] = p[2];
+    } else {
+      float x = p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12];
+      float y = p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13];
+      float z = p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14];
+      // Frame matrices are affine in practice; honour a projective one the way a coordinate
+      // transform does, but never divide by zero. The affine case must not compute w at all:
+      // an infinite coordinate times 0 would turn the whole vertex into NaN.
+      const float w = projective ? p[0] * m[3] + p[1] * m[7] + p[2] * m[11] + m[15] : 1.0f;
+      if (w != 1.0f && w != 0.0f) {
+        x /= w;
+        y /= w;
+        z /= w;
+      }
+      o[0] = x;
+      o[1] = y;
+      o[2] = z;
+    }
+    if (raw.hasNormals && vertexNormal_[i] != kNone) {
+      const float* n = &raw.normals[size_t(vertexNormal_[i]) * 3];
+      float nx = n[0] * m[0] + n[1] * m[4] + n[2] * m[8];
+      float ny = n[0] * m[1] + n[1] * m[5] + n[2] * m[9];
+      float nz = n[0] * m[2] + n[1] * m[6] + n[2] * m[10];
+      const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+      if (len > 0.0f) {
+        nx /= len;
+        ny /= len;
+        nz /= len;
+      }
+      float* on = &out_->normals[(base + i) * 3];
+      on[0] = nx;
+      on[1] = ny;
+      on[2] = nz;
+    }
+    if (raw.hasTexCoords) {
+      out_->texCoords[(base + i) * 2] = raw.texCoords[size_t(src) * 2];
+      out_->texCoords[(base + i) * 2 + 1] = raw.texCoords[size_t(src) * 2 + 1];
+    }
+    if (raw.hasColors) out_->colors[base + i] = raw.colors[src];
+  }
+
+  const uint32_t materialBase = uint32_t(out_->materials.size());
+  if (raw.hasMaterialList) {
+    anyMaterialList_ = true;
+    out_->materials.insert(out_->materials.end(), raw.materials.begin(), raw.materials.end());
+  } else {
+    out_->materials.emplace_back();
+  }
+
+  const uint32_t faces = raw.FaceCount();
+  size_t triangles = 0;
+  for (uint32_t f = 0; f < faces; ++f) triangles += raw.faceStart[f + 1] - raw.faceStart[f] - 2;
+  out_->indices.reserve(out_->indices.size() + triangles * 3);
+  out_->attributes.reserve(out_->attributes.size() + triangles);
+  const uint32_t b = uint32_t(base);
+  for (uint32_t f = 0; f < faces; ++f) {
+    const uint32_t first = raw.faceStart[f], end = raw.faceStart[f + 1];
+    const uint32_t attribute = materialBase + (raw.hasMaterialList ? raw.faceMaterial[f] : 0);
+    const uint32_t v0 = b + cornerVertex_[first];
+    for (uint32_t c = first + 1; c + 1 < end; ++c) {
+      out_->indices.push_back(v0);
+      out_->indices.push_back(b + cornerVertex_[c]);
+      out_->indices.push_back(b + cornerVertex_[c + 1]);
+      out_->attributes.push_back(attribute);
+    }
+  }
+}
+
+void MeshBuilder::Finish() {
+  if (!out_->hasNormals) std::vector<float>().swap(out_->normals);
+  if (!out_->hasTexCoords) std::vector<float>().swap(out_->texCoords);
+  if (!out_->hasColors) std::vector<uint32_t>().swap(out_->colors);
+  if (!anyMaterialList_) {
+    // No list anywhere: one default material for the whole merged mesh.
+    out_->materials.assign(1, Material());
+    for (uint32_t& a : out_->attributes) a = 0;
+  }
+  out_->meshCount = meshCount_;
+}
+
+}  // namespace xfile

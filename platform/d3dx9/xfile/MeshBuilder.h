@@ -1,0 +1,31 @@
+// Turns each RawMesh into triangles and appends it to the merged result.
+#pragma once
+
+#include <vector>
+
+#include "MeshData.h"
+#include "XFile.h"
+
+namespace xfile {
+
+class MeshBuilder {
+ public:
+  explicit MeshBuilder(Mesh* out) : out_(out) {}
+  void Add(const RawMesh& raw, const Matrix& world);
+  // Drops the attribute streams no mesh had and settles the default material.
+  void Finish();
+  uint32_t MeshCount() const { return meshCount_; }
+
+ private:
+  uint32_t SplitByNormals(const RawMesh& raw);
+  Mesh* out_;
+  uint32_t meshCount_ = 0;
+  bool anyMaterialList_ = false;
+  // Scratch kept between meshes so a many-mesh file does not reallocate per mesh.
+  std::vector<uint32_t> cornerVertex_;  // output vertex per corner (local numbering)
+  std::vector<uint32_t> vertexNormal_;  // normal index per local output vertex
+  std::vector<uint32_t> sourceVertex_;  // original vertex per local output vertex
+  std::vector<uint32_t> nextCopy_;      // chain of copies of one original vertex
+};
+
+}  // namespace xfile

@@ -1,0 +1,234 @@
+// Mesh and the children we read: MeshNormals, MeshTextureCoords, MeshVertexColors,
+// MeshMaterialList, Material. Everything else inside a Mesh (skin weights, DeclData,
+// XSkinMeshHeader, VertexDuplicationIndices, ...) is skipped whole.
+#include <cmath>
+
+#include "Parser.h"
+
+namespace xfile {
+namespace {
+
+uint32_t ColorByte(float x) {
+  if (!(x > 0.0f)) return 0;  // NaN lands here too
+  if (x >= 1.0f) return 255;
+  return uint32_t(x * 255.0f + 0.5f);
+}
+
+}  // namespace
+
+// nFaces; then per face: n; n indices. Each index < indexLimit, each face at least a triangle.
+bool Parser::MeshFaces(std::vector<uint32_t>* start, std::vector<uint32_t>* corners,
+                       uint32_t indexLimit) {
+  uint32_t faces;
+  if (!ReadUInt(&faces) || !CountFits(faces, 4)) return false;
+  start->clear();
+  corners->clear();
+  start->reserve(size_t(faces) + 1);
+  corners->reserve(size_t(faces) * 3);
+  start->push_back(0);
+  for (uint32_t f = 0; f < faces; ++f) {
+    uint32_t n;
+    if (!ReadUInt(&n) || n < 3 || !CountFits(n, 1)) return false;
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t v;
+      if (!ReadUInt(&v) || v >= indexLimit) return false;
+      corners->push_back(v);
+    }
+    start->push_back(uint32_t(corners->size()));
+  }
+  return true;
+}
+
+bool Parser::Mesh(const Header& h, const Matrix& world) {
+  Register(h, Kind::Mesh);
+  RawMesh& r = raw_;
+  r.Clear();
+  uint32_t nv;
+  if (!ReadUInt(&nv) || !CountFits(nv, 3)) return false;
+  r.vertexCount = nv;
+  r.positions.resize(size_t(nv) * 3);
+  if (!ReadFloats(r.positions.data(), r.positions.size())) return false;
+  if (!MeshFaces(&r.faceStart, &r.corners, nv)) return false;
+
+  for (;;) {
+    switch (tok_.kind) {
+      case Tok::CloseBrace:
+        Advance();
+        --depth_;
+        Finished(h);
+        builder_->Add(r, world);
+        return true;
+      case Tok::Name: {
+        Header c;
+        if (!ReadHeader(&c)) return false;
+        bool ok;
+        // A second child of the same kind is skipped: the first one counts.
+        if (SameName(c.type, "MeshNormals") && !r.hasNormals) {
+          ok = MeshNormals();
+        } else if (SameName(c.type, "MeshTextureCoords") && !r.hasTexCoords) {
+          ok = MeshTextureCoords();
+        } else if (SameName(c.type, "MeshVertexColors") && !r.hasColors) {
+          ok = MeshVertexColors();
+        } else if (SameName(c.type, "MeshMaterialList") && !r.hasMaterialList) {
+          ok = MeshMaterialList();
+        } else {
+          ok = SkipBody();
+        }
+        if (!ok) return false;
+        break;
+      }
+      case Tok::OpenBrace: {
+        std::string_view n;
+        if (!ReadReference(&n)) return false;
+        break;
+      }
+      case Tok::Integer:
+      case Tok::Float:
+      case Tok::String:
+      case Tok::Guid: Advance(); break;
+      default: return false;
+    }
+  }
+}
+
+// The face list of MeshNormals must have the shape of the mesh's own faces: corner for
+// corner, it says which normal that corner uses.
+bool Parser::MeshNormals() {
+  RawMesh& r = raw_;
+  uint32_t nn;
+  if (!ReadUInt(&nn) || !CountFits(nn, 3)) return false;
+  r.normals.resize(size_t(nn) * 3);
+  if (!ReadFloats(r.normals.data(), r.normals.size())) return false;
+  std::vector<uint32_t> start;
+  if (!MeshFaces(&start, &r.normalCorners, nn)) return false;
+  if (start != r.faceStart) return false;
+  r.hasNormals = true;
+  return EndBody();
+}
+
+bool Parser::MeshTextureCoords() {
+  RawMesh& r = raw_;
+  uint32_t n;
+  if (!ReadUInt(&n) || !CountFits(n, 2) || n != r.vertexCount) return false;
+  r.texCoords.resize(size_t(n) * 2);
+  if (!ReadFloats(r.texCoords.data(), r.texCoords.size())) return false;
+  r.hasTexCoords = true;
+  return EndBody();
+}
+
+bool Parser::MeshVertexColors() {
+  RawMesh& r = raw_;
+  uint32_t n;
+  if (!ReadUInt(&n) || !CountFits(n, 5)) return false;
+  r.colors.assign(r.vertexCount, 0x00FFFFFFu);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t v;
+    float c[4];
+    if (!ReadUInt(&v) || v >= r.vertexCount || !ReadFloats(c, 4)) return false;
+    r.colors[v] =
+        ColorByte(c[3]) << 24 | ColorByte(c[0]) << 16 | ColorByte(c[1]) << 8 | ColorByte(c[2]);
+  }
+  r.hasColors = true;
+  return EndBody();
+}
+
+// nMaterials; nFaceIndexes; ids; then the materials, inline or as references. Fewer ids than
+// faces repeat the last id (exporters write a single id meant for every face); extra ids are
+// ignored. A list with no materials counts as no list.
+bool Parser::MeshMaterialList() {
+  RawMesh& r = raw_;
+  uint32_t nm, ni;
+  if (!ReadUInt(&nm) || !ReadUInt(&ni) || !CountFits(ni, 1)) return false;
+  const uint32_t faces = r.FaceCount();
+  r.faceMaterial.assign(faces, 0);
+  uint32_t last = 0;
+  for (uint32_t i = 0; i < ni; ++i) {
+    uint32_t id;
+    if (!ReadUInt(&id) || id >= nm) return false;
+    if (i < faces) r.faceMaterial[i] = id;
+    last = id;
+  }
+  for (uint32_t i = ni; i < faces; ++i) r.faceMaterial[i] = last;
+
+  r.materials.clear();
+  for (;;) {
+    switch (tok_.kind) {
+      case Tok::CloseBrace:
+        Advance();
+        --depth_;
+        if (r.materials.size() < nm) return false;
+        r.materials.resize(nm);
+        r.hasMaterialList = nm > 0;
+        return true;
+      case Tok::Name: {
+        Header c;
+        if (!ReadHeader(&c)) return false;
+        if (SameName(c.type, "Material")) {
+          xfile::Material m;
+          if (!Material(c, &m)) return false;
+          if (r.materials.size() < nm) r.materials.push_back(std::move(m));
+        } else if (!SkipBody()) {
+          return false;
+        }
+        break;
+      }
+      case Tok::OpenBrace: {
+        std::string_view n;
+        if (!ReadReference(&n)) return false;
+        // Only materials read earlier resolve; a dangling reference is a broken file.
+        auto it = materialByName_.find(n);
+        if (it == materialByName_.end()) return false;
+        if (r.materials.size() < nm) r.materials.push_back(materials_[it->second]);
+        break;
+      }
+      case Tok::Integer:
+      case Tok::Float:
+      case Tok::String:
+      case Tok::Guid: Advance(); break;
+      default: return false;
+    }
+  }
+}
+
+// faceColor RGBA; power; specularColor RGB; emissiveColor RGB; [TextureFilename { "name"; }]
+bool Parser::Material(const Header& h, xfile::Material* m) {
+  if (!ReadFloats(m->diffuse, 4) || !ReadFloat(&m->power) || !ReadFloats(m->specular, 3) ||
+      !ReadFloats(m->emissive, 3))
+    return false;
+  for (;;) {
+    switch (tok_.kind) {
+      case Tok::CloseBrace:
+        Advance();
+        --depth_;
+        if (!h.name.empty() &&
+            materialByName_.try_emplace(h.name, uint32_t(materials_.size())).second)
+          materials_.push_back(*m);
+        return true;
+      case Tok::Name: {
+        Header c;
+        if (!ReadHeader(&c)) return false;
+        if (SameName(c.type, "TextureFilename") && !m->hasTexture) {
+          std::string_view s;
+          if (!ReadString(&s) || !EndBody()) return false;
+          m->hasTexture = true;
+          m->textureName.assign(s.data(), s.size());
+        } else if (!SkipBody()) {
+          return false;
+        }
+        break;
+      }
+      case Tok::OpenBrace: {
+        std::string_view n;
+        if (!ReadReference(&n)) return false;
+        break;
+      }
+      case Tok::Integer:
+      case Tok::Float:
+      case Tok::String:
+      case Tok::Guid: Advance(); break;
+      default: return false;
+    }
+  }
+}
+
+}  // namespace xfile

@@ -1,0 +1,80 @@
+// Walks the objects of a token stream: skips templates and unknown objects, follows Frames
+// with their transforms, reads Mesh objects and their children, resolves references, and
+// hands every finished mesh to the builder.
+#pragma once
+
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "MeshBuilder.h"
+#include "MeshData.h"
+#include "Token.h"
+#include "XFile.h"
+
+namespace xfile {
+
+constexpr int kMaxDepth = 64;
+
+class Parser {
+ public:
+  Parser(TokenSource* lex, MeshBuilder* builder, size_t dataSize)
+      : lex_(lex), builder_(builder), refBudget_(dataSize * 4 + (size_t(1) << 20)) {}
+  // Ok once the whole stream was read (even with no mesh in it), InvalidData otherwise.
+  Status Run();
+
+ private:
+  enum class Kind : uint8_t { Mesh, Frame };
+  struct Named {
+    Kind kind;
+    size_t begin;    // offset of the type name token
+    size_t end = 0;  // offset after the closing brace; 0 while the object is being read
+  };
+  struct Header {
+    std::string_view type, name;
+    size_t offset = 0;
+  };
+
+  // Token helpers (Parser.cpp).
+  void Advance() { lex_->Next(&tok_); }
+  bool ReadUInt(uint32_t* v);
+  bool ReadFloat(float* v);
+  bool ReadFloats(float* v, size_t n);
+  bool ReadString(std::string_view* s);
+  bool CountFits(uint64_t count, uint64_t valuesEach) const;
+  bool ReadHeader(Header* h);
+  bool ReadReference(std::string_view* name);
+  bool SkipBody();
+  bool SkipTemplate();
+  bool EndBody();  // after the known members: skips trailing data, refuses nested objects
+  void Register(const Header& h, Kind kind);
+  void Finished(const Header& h);
+
+  // Objects (Parser.cpp).
+  bool TopLevel();
+  bool Frame(const Header& h, const Matrix& parent);
+  bool FollowReference(std::string_view name, const Matrix& world);
+
+  // Mesh and its children (MeshObjects.cpp).
+  bool Mesh(const Header& h, const Matrix& world);
+  bool MeshFaces(std::vector<uint32_t>* start, std::vector<uint32_t>* corners, uint32_t indexLimit);
+  bool MeshNormals();
+  bool MeshTextureCoords();
+  bool MeshVertexColors();
+  bool MeshMaterialList();
+  bool Material(const Header& h, xfile::Material* m);
+
+  TokenSource* lex_;
+  MeshBuilder* builder_;
+  Token tok_;
+  int depth_ = 0;
+  size_t refBudget_;
+  RawMesh raw_;
+  std::unordered_map<std::string_view, Named> named_;              // Mesh and Frame objects by name
+  std::unordered_map<std::string_view, uint32_t> materialByName_;  // first of each name wins
+  std::vector<xfile::Material> materials_;
+};
+
+bool SameName(std::string_view a, std::string_view b);
+
+}  // namespace xfile

@@ -1,0 +1,148 @@
+// SDL events to host events, the mouse counts and the keyboard state.
+#include <string.h>
+
+#include "SdlHost.h"
+#include "SdlKeys.h"
+
+namespace sdlhost {
+namespace {
+
+constexpr int32_t kWheelDelta = 120;  // one notch, in the units DirectInput reports
+
+void Push(State& s, host::EventType type, host::WindowId window) {
+  host::Event e{};
+  e.type = type;
+  e.window = window;
+  s.queue.push_back(e);
+}
+
+int32_t Saturate(int64_t v) { return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); }
+
+void OnWindowEvent(State& s, const SDL_WindowEvent& we) {
+  Window* w = Find(host::WindowId(we.windowID));
+  if (!w) return;
+  switch (we.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      if (!w->visible) {
+        w->visible = true;
+        Push(s, host::EventType::Shown, w->id);
+      }
+      break;
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (w->visible) {
+        w->visible = false;
+        Push(s, host::EventType::Hidden, w->id);
+      }
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (!w->focused) {
+        w->focused = true;
+        Push(s, host::EventType::FocusGained, w->id);
+        ApplyRelativeMouse();
+      }
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      if (w->focused) {
+        w->focused = false;
+        ReleaseAllKeys();
+        Push(s, host::EventType::FocusLost, w->id);
+      }
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      Push(s, host::EventType::CloseRequested, w->id);
+      break;
+    default:
+      break;
+  }
+}
+
+void OnKey(State& s, const SDL_KeyboardEvent& ke) {
+  sdlkeys::KeyCodes codes;
+  if (!sdlkeys::FromScancode(ke.keysym.scancode, &codes)) return;
+  const bool down = ke.type == SDL_KEYDOWN;
+  s.keys[codes.scanCode & 0xFF] = down ? 0x80 : 0;
+  host::Event e{};
+  e.type = down ? host::EventType::KeyDown : host::EventType::KeyUp;
+  e.window = host::WindowId(ke.windowID);
+  e.virtualKey = codes.virtualKey;
+  e.scanCode = codes.scanCode;
+  e.repeat = ke.repeat != 0;
+  s.queue.push_back(e);
+}
+
+int ButtonIndex(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_X1: return 3;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+void ReleaseAllKeys() { memset(S().keys, 0, sizeof S().keys); }
+
+void Pump() {
+  State& s = S();
+  if (!s.ok) return;
+  if (TakeQuitSignal()) Push(s, host::EventType::Quit, 0);
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_WINDOWEVENT: OnWindowEvent(s, ev.window); break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: OnKey(s, ev.key); break;
+      case SDL_MOUSEMOTION:
+        s.mouse.dx = Saturate(int64_t(s.mouse.dx) + ev.motion.xrel);
+        s.mouse.dy = Saturate(int64_t(s.mouse.dy) + ev.motion.yrel);
+        break;
+      case SDL_MOUSEWHEEL: {
+        int32_t notches = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+        s.mouse.dz = Saturate(int64_t(s.mouse.dz) + int64_t(notches) * kWheelDelta);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        int i = ButtonIndex(ev.button.button);
+        if (i >= 0) s.mouse.buttons[i] = ev.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
+        break;
+      }
+      default:
+        // SDL_QUIT included: a closed window already came as CloseRequested and a signal
+        // is taken from our own handler.
+        break;
+    }
+  }
+}
+
+}  // namespace sdlhost
+
+namespace host {
+
+bool PollEvent(Event* event) {
+  sdlhost::State& s = sdlhost::Started();
+  sdlhost::Pump();
+  if (s.queue.empty()) return false;
+  if (event) *event = s.queue.front();
+  s.queue.pop_front();
+  return true;
+}
+
+void TakeMouseMotion(MouseSample* sample) {
+  sdlhost::State& s = sdlhost::Started();
+  sdlhost::Pump();
+  if (sample) *sample = s.mouse;
+  s.mouse.dx = s.mouse.dy = s.mouse.dz = 0;
+}
+
+void GetKeyboardState(uint8_t keys[256]) {
+  sdlhost::State& s = sdlhost::Started();
+  sdlhost::Pump();
+  if (keys) memcpy(keys, s.keys, 256);
+}
+
+}  // namespace host

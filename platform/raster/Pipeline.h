@@ -1,0 +1,82 @@
+// The structs the pipeline stages hand to each other, in stage order:
+//   vertex stage  -> ClipVertex   (clip space, lit colours, stage-0 texture coordinate)
+//   clip + project-> ScreenVertex (fixed-point screen position, depth, 1/w and attributes * 1/w)
+//   set-up        -> TriSetup     (edge equations and attribute planes of one triangle)
+//   rasterise     -> spans handed to the pixel stage (PixelStage.h).
+// Internal to the rasteriser.
+#pragma once
+
+#include <cstdint>
+
+#include "Raster.h"
+
+namespace raster {
+
+// Sub-pixel precision of screen positions: 8 bits, so edge tests are exact integer arithmetic.
+constexpr int kSubBits = 8;
+constexpr int32_t kSubOne = 1 << kSubBits;
+
+// Outcode bits: which clip planes a vertex is outside of.
+enum : uint32_t {
+  kOutNear = 1,     // z < 0
+  kOutFar = 2,      // z > w
+  kOutLeft = 4,     // x < -guard*w
+  kOutRight = 8,    // x > guard*w
+  kOutBottom = 16,  // y < -guard*w
+  kOutTop = 32,     // y > guard*w
+  kOutW = 64,       // w too small to divide by
+  kOutBad = 128,    // NaN / unusable; every triangle using it is dropped
+};
+
+struct ClipVertex {
+  float pos[4];       // x, y, z, w
+  float diffuse[4];   // rgba 0..1
+  float specular[4];  // rgba 0..1
+  float tex[2];       // stage-0 coordinate set
+  uint32_t outcode;
+};
+
+// Attributes carried to the pixels, each multiplied by q = 1/w for perspective-correct
+// interpolation (colours too, as hardware does).
+enum : int {
+  kAttrU = 0,
+  kAttrV,
+  kAttrR,
+  kAttrG,
+  kAttrB,
+  kAttrA,
+  kAttrSR,
+  kAttrSG,
+  kAttrSB,
+  kAttrCount
+};
+
+struct ScreenVertex {
+  int32_t fx, fy;  // screen position with kSubBits fraction; pixel (i, j) is at (i<<8, j<<8)
+  float z;         // MinZ + z/w * (MaxZ - MinZ)
+  float q;         // 1/w
+  float attr[kAttrCount];
+};
+
+// E(i, j) = a*i + b*j + c for pixel (i, j); the pixel is inside the edge when E >= 0 (the
+// top-left rule is folded into c).
+struct EdgeEq {
+  int64_t a, b, c;
+};
+
+// value(i, j) = ref + dx*(i - x0) + dy*(j - y0) with (x0, y0) the triangle's TriSetup origin.
+struct AttrPlane {
+  float ref, dx, dy;
+};
+
+struct TriSetup {
+  int32_t x0, y0, x1, y1;  // inclusive pixel bounds, already inside the clip rectangle
+  EdgeEq edge[3];
+  AttrPlane z, q;
+  AttrPlane attr[kAttrCount];
+  bool flat;             // colours come from flatDiffuse / flatSpecular, not the planes
+  float flatDiffuse[4];  // first vertex of the original triangle
+  float flatSpecular[4];
+};
+
+}  // namespace raster

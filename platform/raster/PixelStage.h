@@ -1,0 +1,47 @@
+// The pixel stage: per covered pixel, in this order
+//   depth test (before any texture fetch) -> attributes at the pixel (perspective-correct)
+//   -> texture stage 0 -> specular add -> alpha test -> alpha blend -> colour / depth write.
+// One span function per combination that matters for speed, chosen once per draw, plus a general
+// one for everything else.
+#pragma once
+
+#include <cstdint>
+
+#include "DeviceState.h"
+#include "Rasterise.h"
+#include "Raster.h"
+#include "TextureStage.h"
+
+namespace raster {
+
+struct PixelContext {
+  uint8_t* color;
+  int32_t pitch;
+  uint32_t format;
+  uint8_t* depth;  // null: no depth test and no depth write
+  int32_t depthPitch;
+  bool depthTest;
+  bool depthWrite;
+  uint32_t zFunc;
+
+  bool sampleTexture;  // the stage reads a bound texture
+  Sampler sampler;
+  StageOp colorOp, alphaOp;
+  bool colorFromDiffuse;  // stage 0 disabled, or it reads a texture that is not bound
+  bool alphaFromDiffuse;
+  Color4 tfactor, constant;
+
+  bool specularAdd;
+  bool alphaTest;
+  uint32_t alphaFunc;
+  uint32_t alphaRef;
+  bool blend;
+  uint32_t srcBlend, destBlend, blendOp;
+  uint32_t writeMask;  // COLORWRITEENABLE bits: 1 red, 2 green, 4 blue, 8 alpha
+};
+
+void PreparePixelStage(const DeviceState& state, const RenderTarget& target, PixelContext* out);
+
+SpanFn ChooseSpan(const PixelContext& px);
+
+}  // namespace raster

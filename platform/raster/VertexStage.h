@@ -1,0 +1,37 @@
+// Vertex stage: reads each vertex of a draw once, transforms it to clip space, lights it (or
+// passes its colours through), picks the stage-0 texture coordinate, and computes its outcode.
+// Vertices inside every clip plane are also projected to screen space right away, so triangles
+// that need no clipping go straight to set-up.
+#pragma once
+
+#include <cstdint>
+
+#include "Clip.h"
+#include "DeviceState.h"
+#include "Lighting.h"
+#include "Pipeline.h"
+#include "VertexFetch.h"
+
+namespace raster {
+
+struct VertexStageSetup {
+  FvfLayout layout;
+  float wvp[16];           // World*View*Projection
+  float wv[16];            // World*View: camera space for lighting
+  float normalMatrix[9];   // n_cam = n * normalMatrix (inverse-transpose of World*View, 3x3)
+  bool lighting;
+  LightingSetup light;
+  int32_t texOffset;       // stage-0 coordinate set, or -1: (0, 0)
+  uint32_t texDim;
+  ViewportMap viewport;
+};
+
+void PrepareVertexStage(const DeviceState& state, const FvfLayout& layout,
+                        const ViewportMap& viewport, VertexStageSetup* out);
+
+// Vertices first .. first+count-1 of the stream into cv[0..count-1] and sv[0..count-1]
+// (sv is filled where cv's outcode is 0).
+void RunVertexStage(const VertexStageSetup& setup, const uint8_t* data, uint32_t stride,
+                    uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv);
+
+}  // namespace raster

@@ -1,0 +1,164 @@
+// DrawIndexed on bad or awkward input: refused or skipped, never read outside what it was given.
+// And the same pixels whatever the number of threads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "RasterTestUtil.h"
+
+using namespace raster;
+using rastertest::Draw;
+using rastertest::Target;
+using rastertest::TVertex;
+using rastertest::kTVertexFvf;
+
+namespace {
+
+struct InputFixture : ::testing::Test {
+  Target t{8, 8};
+  DeviceState s;
+  // Two clockwise triangles: vertices 0-2 cover the top-left, 3-5 the bottom-right.
+  std::vector<TVertex> v = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {3, 0, 0, 1, 0xFFFFFFFF, 0, 0},
+                            {0, 3, 0, 1, 0xFFFFFFFF, 0, 0}, {5, 5, 0, 1, 0xFFFFFFFF, 0, 0},
+                            {8, 5, 0, 1, 0xFFFFFFFF, 0, 0}, {5, 8, 0, 1, 0xFFFFFFFF, 0, 0}};
+  void SetUp() override { ResetDeviceState(&s, false, 8, 8); }
+  bool TopLeft() const { return t.Pixel(1, 1) != 0; }
+  bool BottomRight() const { return t.Pixel(6, 6) != 0; }
+};
+
+}  // namespace
+
+TEST_F(InputFixture, UnusableStreamsAreRefused) {
+  struct Case {
+    uint32_t fvf, stride, indexSize, prim;
+  } cases[] = {
+      {0, sizeof(TVertex), 2, prim::TriangleList},                       // no position
+      {fvf::Normal, sizeof(TVertex), 2, prim::TriangleList},             // no position
+      {(kTVertexFvf & ~0xF00u) | 0x900, sizeof(TVertex), 2, prim::TriangleList},  // 9 sets
+      {kTVertexFvf, sizeof(TVertex) - 4, 2, prim::TriangleList},         // stride too small
+      {kTVertexFvf, sizeof(TVertex), 3, prim::TriangleList},             // index size
+      {kTVertexFvf, sizeof(TVertex), 2, 0},                              // primitive type
+      {kTVertexFvf, sizeof(TVertex), 2, 7},
+  };
+  const uint16_t idx[3] = {0, 1, 2};
+  for (const Case& c : cases) {
+    const VertexStream vs{v.data(), c.stride, c.fvf, 6};
+    const IndexStream is{idx, c.indexSize, 3};
+    EXPECT_EQ(DrawIndexed(s, t.rt, vs, c.prim, is, 0, 0, 1), kInvalidCall) << std::hex << c.fvf;
+  }
+  EXPECT_FALSE(TopLeft());
+}
+
+TEST_F(InputFixture, OutOfRangeIndicesSkipOnlyTheirTriangle) {
+  const uint16_t idx[6] = {0, 1, 99, 3, 4, 5};
+  ASSERT_EQ(Draw(s, t, kTVertexFvf, v.data(), 6, prim::TriangleList, 2, idx, 6), kOk);
+  EXPECT_FALSE(TopLeft());
+  EXPECT_TRUE(BottomRight());
+  // A base vertex index that moves the indices out of range, either way.
+  t.Fill(0);
+  const VertexStream vs{v.data(), sizeof(TVertex), kTVertexFvf, 6};
+  const uint16_t first[3] = {0, 1, 2};
+  EXPECT_EQ(DrawIndexed(s, t.rt, vs, prim::TriangleList, IndexStream{first, 2, 3}, -1, 0, 1), kOk);
+  EXPECT_EQ(DrawIndexed(s, t.rt, vs, prim::TriangleList, IndexStream{first, 2, 3}, 4, 0, 1), kOk);
+  EXPECT_FALSE(TopLeft());
+  EXPECT_EQ(DrawIndexed(s, t.rt, vs, prim::TriangleList, IndexStream{first, 2, 3}, 3, 0, 1), kOk);
+  EXPECT_TRUE(BottomRight());
+}
+
+TEST_F(InputFixture, CountsBeyondTheBuffersStopAtTheirEnd) {
+  // The index buffer holds one triangle; the draw asks for a billion.
+  const std::vector<uint16_t> idx = {3, 4, 5};
+  ASSERT_EQ(Draw(s, t, kTVertexFvf, v.data(), 6, prim::TriangleList, 1000000000u, idx.data(), 3), kOk);
+  EXPECT_TRUE(BottomRight());
+  // Start index past the end, and 32-bit indices.
+  const uint32_t idx32[3] = {0, 1, 2};
+  const VertexStream vs{v.data(), sizeof(TVertex), kTVertexFvf, 6};
+  EXPECT_EQ(DrawIndexed(s, t.rt, vs, prim::TriangleList, IndexStream{idx32, 4, 3}, 0, 5, 1), kOk);
+  EXPECT_FALSE(TopLeft());
+  EXPECT_EQ(DrawIndexed(s, t.rt, vs, prim::TriangleList, IndexStream{idx32, 4, 3}, 0, 0, 1), kOk);
+  EXPECT_TRUE(TopLeft());
+  // Non-indexed: as many triangles as the vertices allow, from the start vertex on.
+  t.Fill(0);
+  EXPECT_EQ(DrawIndexed(s, t.rt, vs, prim::TriangleList, IndexStream{}, 0, 3, 4000000000u), kOk);
+  EXPECT_TRUE(BottomRight());
+  EXPECT_FALSE(TopLeft());
+  EXPECT_EQ(DrawIndexed(s, t.rt, vs, prim::TriangleStrip, IndexStream{}, 0, 6, 5), kOk);
+  EXPECT_EQ(DrawIndexed(s, t.rt, vs, prim::TriangleList, IndexStream{}, -7, 0, 1), kOk);
+  EXPECT_FALSE(TopLeft());
+}
+
+TEST_F(InputFixture, NonFinitePositionsAndPointsDrawNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  v[1].x = nan;
+  v[4].y = inf;
+  ASSERT_EQ(Draw(s, t, kTVertexFvf, v.data(), 6, prim::TriangleList, 2), kOk);
+  EXPECT_FALSE(TopLeft());
+  EXPECT_FALSE(BottomRight());
+  // The same through the transform path.
+  struct P {
+    float x, y, z;
+  } p[3] = {{nan, 0, 0.5f}, {1, 0, 0.5f}, {0, 1, 0.5f}};
+  const VertexStream vs{p, sizeof(P), fvf::Xyz, 3};
+  EXPECT_EQ(DrawIndexed(s, t.rt, vs, prim::TriangleList, IndexStream{}, 0, 0, 1), kOk);
+  // Points and lines are accepted and not drawn.
+  v[1].x = 3;
+  v[4].y = 5;
+  EXPECT_EQ(Draw(s, t, kTVertexFvf, v.data(), 6, prim::PointList, 6), kOk);
+  EXPECT_EQ(Draw(s, t, kTVertexFvf, v.data(), 6, prim::LineList, 3), kOk);
+  for (uint32_t c : t.color) ASSERT_EQ(c, 0u);
+}
+
+TEST(Threads, SamePixelsWithAnyThreadCount) {
+  // A few thousand overlapping lit, textured, depth-tested triangles in perspective, several
+  // crossing the near plane, drawn with 1, 3 and 8 threads.
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> pos(-6, 6), depth(-1, 12);
+  std::vector<rastertest::LVertex> verts(6000);
+  for (auto& p : verts)
+    p = {pos(rng), pos(rng), depth(rng), pos(rng), pos(rng), -1, uint32_t(rng()), pos(rng), pos(rng)};
+  std::vector<uint32_t> checker(64 * 64);
+  for (int i = 0; i < 64 * 64; ++i) checker[i] = uint32_t(rng()) | 0xFF000000u;
+  const RasterTexture tex{checker.data(), 64, 64, false};
+
+  std::vector<uint32_t> first;
+  for (int threads : {1, 3, 8}) {
+    SetThreadCount(threads);
+    Target t(320, 200);
+    DeviceState s;
+    ResetDeviceState(&s, true, 320, 200);
+    rastertest::PerspectiveFovLH(s.projection, 1.0f, 1.6f, 0.5f, 50.0f);
+    s.texture0 = &tex;
+    s.renderStates[rs::CullMode] = cull::None;
+    s.renderStates[rs::SpecularEnable] = 1;
+    s.material.Diffuse[0] = s.material.Diffuse[1] = s.material.Diffuse[2] = 1;
+    s.material.Specular[1] = 1;
+    s.material.Power = 4;
+    Light l{};
+    l.Type = light::Point;
+    l.Diffuse[0] = l.Diffuse[1] = l.Diffuse[2] = 1;
+    l.Specular[0] = l.Specular[1] = l.Specular[2] = 1;
+    l.Position[2] = -1;
+    l.Range = 100;
+    l.Attenuation0 = 1;
+    SetLightAt(&s, 0, l);
+    EnableLightAt(&s, 0, true);
+    Clear(s, t.rt, clearflag::Target | clearflag::ZBuffer, 0xFF102030, 1.0f, 0);
+    ASSERT_EQ(Draw(s, t, rastertest::kLVertexFvf, verts.data(), uint32_t(verts.size()),
+                   prim::TriangleList, uint32_t(verts.size() / 3)),
+              kOk);
+    std::vector<uint32_t> all = t.color;
+    all.insert(all.end(), t.depth.begin(), t.depth.end());
+    if (first.empty()) {
+      first = all;
+      size_t drawn = 0;
+      for (size_t i = 0; i < t.color.size(); ++i) drawn += t.color[i] != 0xFF102030u;
+      EXPECT_GT(drawn, t.color.size() / 2);
+    } else {
+      EXPECT_TRUE(all == first) << threads << " threads";
+    }
+  }
+  SetThreadCount(0);
+}
