@@ -24,6 +24,10 @@ ULONG Direct3D9::AddRef() { return ++refs_; }
 
 ULONG Direct3D9::Release() {
   TRACE_CALL("IDirect3D9.Release() -> %u", refs_ ? refs_ - 1 : 0);
+  return ReleaseFromDevice();
+}
+
+ULONG Direct3D9::ReleaseFromDevice() {
   if (refs_ == 0) return 0;
   const ULONG left = --refs_;
   if (left == 0) delete this;

@@ -14,6 +14,9 @@ class Direct3D9 final : public IDirect3D9 {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
+  // The device's own reference going: Release without a trace line, so the trace shows the
+  // program's calls only.
+  ULONG ReleaseFromDevice();
 
   UINT STDMETHODCALLTYPE GetAdapterCount() override;
   UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT Adapter, D3DFORMAT Format) override;

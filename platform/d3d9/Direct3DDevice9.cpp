@@ -33,7 +33,7 @@ Device::~Device() {
     if (win32::GetWindowStatus(deviceWindow_, &status))
       host::SetFullscreen(status.hostWindow, false);
   }
-  d3d_->Release();
+  d3d_->ReleaseFromDevice();
 }
 
 Device* Device::Create(Direct3D9* d3d, HWND focusWindow, HWND deviceWindow, DWORD behaviorFlags,

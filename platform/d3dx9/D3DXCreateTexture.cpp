@@ -5,6 +5,7 @@
 // up to powers of two, the full chain down to 1x1 and the format the module picks for the file.
 // Every way a file can fail to become an image -- no such name, a refused name, an empty name,
 // an empty or undecodable file -- is D3DXERR_INVALIDDATA.
+#include "common/Trace.h"
 #include <new>
 #include <string>
 #include <vector>
@@ -87,7 +88,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9 pDevice, LPCV
   }
 }
 
-HRESULT WINAPI D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, LPDIRECT3DTEXTURE9* ppTexture) {
+static HRESULT CreateTextureFromFile(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, LPDIRECT3DTEXTURE9* ppTexture) {
   if (pDevice == nullptr || pSrcFile == nullptr || ppTexture == nullptr) return D3DERR_INVALIDCALL;
   *ppTexture = nullptr;
   try {
@@ -97,6 +98,12 @@ HRESULT WINAPI D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrc
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+HRESULT WINAPI D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, LPDIRECT3DTEXTURE9* ppTexture) {
+  HRESULT hr = CreateTextureFromFile(pDevice, pSrcFile, ppTexture);
+  TRACE_CALL("D3DXCreateTextureFromFileA(\"%s\") -> 0x%08x", pSrcFile ? pSrcFile : "(null)", (unsigned)hr);
+  return hr;
 }
 
 // Only the header is decoded. A null info just checks that the file is an image we load.

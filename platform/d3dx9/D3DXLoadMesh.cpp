@@ -11,6 +11,7 @@
 // - Effect instances: one empty record per material (no effect file, no defaults).
 // - Every loaded mesh is attribute-sorted (ATTRSORT | IGNOREVERTS | DONOTSPLIT), so it always
 //   has an attribute table; for a mesh without a material list the sort changes nothing.
+#include "common/Trace.h"
 #include <new>
 #include <string.h>
 #include <string>
@@ -224,9 +225,9 @@ HRESULT WINAPI D3DXLoadMeshFromXInMemory(LPCVOID Memory, DWORD SizeOfMemory, DWO
 
 // The name is resolved as Windows would (either separator, any case) against the working
 // directory; names reaching outside it are refused like missing files.
-HRESULT WINAPI D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEVICE9 pD3DDevice,
-                                  LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials,
-                                  LPD3DXBUFFER* ppEffectInstances, DWORD* pNumMaterials, LPD3DXMESH* ppMesh) {
+static HRESULT LoadMeshFromFile(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEVICE9 pD3DDevice,
+                                LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials,
+                                LPD3DXBUFFER* ppEffectInstances, DWORD* pNumMaterials, LPD3DXMESH* ppMesh) {
   if (pFilename == nullptr || pD3DDevice == nullptr || ppMesh == nullptr) return D3DERR_INVALIDCALL;
   std::vector<uint8_t> bytes;
   try {
@@ -238,4 +239,14 @@ HRESULT WINAPI D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEV
   }
   return D3DXLoadMeshFromXInMemory(bytes.data(), DWORD(bytes.size()), Options, pD3DDevice, ppAdjacency,
                                    ppMaterials, ppEffectInstances, pNumMaterials, ppMesh);
+}
+
+HRESULT WINAPI D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEVICE9 pD3DDevice,
+                                  LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials,
+                                  LPD3DXBUFFER* ppEffectInstances, DWORD* pNumMaterials, LPD3DXMESH* ppMesh) {
+  HRESULT hr = LoadMeshFromFile(pFilename, Options, pD3DDevice, ppAdjacency, ppMaterials, ppEffectInstances,
+                                pNumMaterials, ppMesh);
+  TRACE_CALL("D3DXLoadMeshFromXA(\"%s\", 0x%x) -> 0x%08x", pFilename ? pFilename : "(null)", (unsigned)Options,
+             (unsigned)hr);
+  return hr;
 }

@@ -3,6 +3,7 @@
 // attribute buffer (one id per face) and the attribute table, which live here.
 //
 // Faces are triangles, three indices each, 16-bit unless the options ask for 32.
+#include "common/Trace.h"
 #include <algorithm>
 #include <new>
 #include <string.h>
@@ -160,6 +161,7 @@ HRESULT D3DXMesh::DrawRange(DWORD faceStart, DWORD faceCount, DWORD vertexStart,
 // for runs of the id, and each run's vertex span is read from the index buffer. An id no face
 // carries draws nothing, touches no device state, and succeeds.
 HRESULT D3DXMesh::DrawSubset(DWORD AttribId) {
+  TRACE_CALL("ID3DXMesh.DrawSubset(%u)", (unsigned)AttribId);
   bool bound = false;
   if (!s_.table.empty()) {
     for (const D3DXATTRIBUTERANGE& r : s_.table) {
@@ -211,6 +213,7 @@ HRESULT D3DXMesh::DrawSubset(DWORD AttribId) {
 // VERTEXCACHE and STRIPREORDER imply the attribute sort and otherwise keep the face order.
 HRESULT D3DXMesh::OptimizeInplace(DWORD Flags, const DWORD* pAdjacencyIn, DWORD* pAdjacencyOut,
                                   DWORD* pFaceRemap, LPD3DXBUFFER* ppVertexRemap) {
+  TRACE_CALL("ID3DXMesh.OptimizeInplace(0x%x)", (unsigned)Flags);
   if (Flags == 0 || (Flags & ~kKnownOptimizeFlags) != 0) return D3DERR_INVALIDCALL;
   if ((Flags & D3DXMESHOPT_VERTEXCACHE) && (Flags & D3DXMESHOPT_STRIPREORDER)) return D3DERR_INVALIDCALL;
   if (ppVertexRemap != nullptr) *ppVertexRemap = nullptr;

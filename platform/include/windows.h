@@ -432,7 +432,6 @@ typedef struct tagCREATESTRUCTA {
 #define BLACK_BRUSH 4
 #define NULL_BRUSH 5
 
-extern "C++" {
 int WINAPI GetSystemMetrics(int nIndex);
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* lpwcx);
 BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance);
@@ -471,20 +470,8 @@ DWORD WINAPI GetLastError();
 void WINAPI SetLastError(DWORD dwErrCode);
 void WINAPI Sleep(DWORD dwMilliseconds);
 DWORD WINAPI GetTickCount();
-}
 
-#define RegisterClassEx RegisterClassExA
-#define UnregisterClass UnregisterClassA
-#define CreateWindowEx CreateWindowExA
-#define PeekMessage PeekMessageA
-#define GetMessage GetMessageA
-#define DispatchMessage DispatchMessageA
-#define PostMessage PostMessageA
-#define SendMessage SendMessageA
-#define DefWindowProc DefWindowProcA
-#define MessageBox MessageBoxA
-#define LoadIcon LoadIconA
-#define LoadCursor LoadCursorA
-#define GetModuleHandle GetModuleHandleA
+// Only the ANSI names exist: the program calls them by those names, and the unsuffixed macros
+// would rename same-named functions elsewhere (host::MessageBox, host::CreateWindow).
 
 #include <objbase.h>

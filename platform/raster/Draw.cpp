@@ -1,9 +1,10 @@
 // DrawIndexed: checks the streams, runs the vertex stage once over the vertices the draw uses,
-// assembles triangles (list / strip / fan), clips or projects them, sets them up in batches and
-// rasterises each batch.
+// then in passes of a bounded number of primitives: assembly + set-up (primitive ranges spread
+// over the workers), then rasterisation (row bands spread over the workers).
 #include <algorithm>
 #include <vector>
 
+#include "Assembly.h"
 #include "Clip.h"
 #include "PixelStage.h"
 #include "Raster.h"
@@ -17,12 +18,14 @@ namespace raster {
 
 namespace {
 
-constexpr size_t kBatchTriangles = 4096;
+// Primitives per pass: bounds the set-up memory of one draw (clipping can at most multiply a
+// triangle by kMaxClipVertices - 2).
+constexpr uint32_t kPassPrimitives = 32768;
 
 struct DrawScratch {
   std::vector<ClipVertex> clip;
   std::vector<ScreenVertex> screen;
-  std::vector<TriSetup> tris;
+  std::vector<TriSetup> lists[kMaxWorkers];
 };
 
 DrawScratch& Scratch() {
@@ -55,49 +58,29 @@ bool ClipRect(const DeviceState& state, const RenderTarget& t, const PixelContex
   return true;
 }
 
-// Vertex numbers of the draw, relative to the stream: k-th entry -> base + index (or + k).
-struct IndexReader {
-  const uint8_t* data;
-  uint32_t size;
-  int64_t base;
-  uint32_t start;
-  int64_t Get(uint32_t k) const {
-    if (!data) return base + int64_t(start) + k;
-    const uint8_t* p = data + static_cast<size_t>(start + k) * size;
-    const uint32_t i = size == 2 ? uint32_t(p[0] | (p[1] << 8))
-                                 : uint32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24));
-    return base + int64_t(i);
-  }
+struct PassJob {
+  const AssemblyInput* input;
+  uint32_t begin, end;
+  std::vector<TriSetup>* lists;
+  int listCount;
+  SpanFn span;
+  const PixelContext* px;
 };
 
-class Batch {
- public:
-  Batch(const SetupContext& setup, const PixelContext& px, SpanFn span, std::vector<TriSetup>& tris)
-      : setup_(setup), px_(px), span_(span), tris_(tris) {
-    tris_.resize(kBatchTriangles);
-  }
-  ~Batch() { Flush(); }
+void SetupWork(void* p, int worker, int workers) {
+  const PassJob& j = *static_cast<const PassJob*>(p);
+  const uint32_t n = j.end - j.begin;
+  const uint32_t b = j.begin + uint32_t(uint64_t(n) * worker / workers);
+  const uint32_t e = j.begin + uint32_t(uint64_t(n) * (worker + 1) / workers);
+  j.lists[worker].clear();
+  AssemblePrimitives(*j.input, b, e, &j.lists[worker]);
+}
 
-  void Add(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const float* fd,
-           const float* fs) {
-    if (SetupTriangle(setup_, a, b, c, fd, fs, &tris_[count_])) {
-      if (++count_ == kBatchTriangles) Flush();
-    }
-  }
-
-  void Flush() {
-    if (count_ == 0) return;
-    RasteriseBatch(tris_.data(), count_, setup_.clipY1, setup_.clipY2, span_, px_);
-    count_ = 0;
-  }
-
- private:
-  const SetupContext& setup_;
-  const PixelContext& px_;
-  SpanFn span_;
-  std::vector<TriSetup>& tris_;
-  size_t count_ = 0;
-};
+void RasterWork(void* p, int worker, int workers) {
+  const PassJob& j = *static_cast<const PassJob*>(p);
+  for (int l = 0; l < j.listCount; ++l)  // lists in primitive order
+    RasteriseOwnedRows(j.lists[l].data(), j.lists[l].size(), worker, workers, j.span, *j.px);
+}
 
 }  // namespace
 
@@ -115,7 +98,7 @@ int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
       target.format != format::A8R8G8B8)
     return kInvalidCall;
 
-  // How many entries the primitives need, cut to what the index buffer holds.
+  // How many entries the primitives need, cut to what the buffers hold.
   uint64_t needed = primitiveType == prim::TriangleList ? uint64_t(primitiveCount) * 3
                                                         : uint64_t(primitiveCount) + 2;
   if (indices.data) {
@@ -133,74 +116,60 @@ int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
 
   PixelContext px;
   PreparePixelStage(state, target, &px);
-  SetupContext setup;
-  if (!ClipRect(state, target, px, &setup)) return kOk;
-  setup.cullMode = state.renderStates[rs::CullMode];
-  setup.flat = state.renderStates[rs::ShadeMode] == shade::Flat;
+  AssemblyInput in;
+  in.primitiveType = primitiveType;
+  in.reader = IndexReader{static_cast<const uint8_t*>(indices.data), indices.indexSize,
+                          baseVertexIndex, startIndex};
+  if (!ClipRect(state, target, px, &in.setup)) return kOk;
+  in.setup.cullMode = state.renderStates[rs::CullMode];
+  in.setup.flat = state.renderStates[rs::ShadeMode] == shade::Flat;
 
   // The range of stream vertices the draw reads; out-of-range entries only drop their triangles.
-  const IndexReader reader{static_cast<const uint8_t*>(indices.data), indices.indexSize,
-                           baseVertexIndex, startIndex};
   int64_t lo = INT64_MAX, hi = -1;
   if (indices.data) {
     for (uint32_t k = 0; k < entries; ++k) {
-      const int64_t v = reader.Get(k);
+      const int64_t v = in.reader.Get(k);
       if (v < 0 || v >= int64_t(stream.vertexCount)) continue;
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }
   } else {
-    lo = std::max<int64_t>(reader.Get(0), 0);
-    hi = std::min<int64_t>(reader.Get(entries - 1), int64_t(stream.vertexCount) - 1);
+    lo = in.reader.Get(0);
+    hi = in.reader.Get(entries - 1);
   }
   if (hi < lo) return kOk;
-  const uint32_t first = static_cast<uint32_t>(lo);
-  const uint32_t count = static_cast<uint32_t>(hi - lo + 1);
+  in.firstVertex = lo;
+  in.vertexCount = static_cast<uint32_t>(hi - lo + 1);
 
   const Viewport& vp = state.viewport;
-  const ViewportMap map = MakeViewportMap(float(vp.X), float(vp.Y), float(vp.Width),
-                                          float(vp.Height), vp.MinZ, vp.MaxZ);
+  in.viewport = MakeViewportMap(float(vp.X), float(vp.Y), float(vp.Width), float(vp.Height),
+                                vp.MinZ, vp.MaxZ);
   VertexStageSetup vs;
-  PrepareVertexStage(state, layout, map, &vs);
+  PrepareVertexStage(state, layout, in.viewport, &vs);
 
   DrawScratch& scratch = Scratch();
-  scratch.clip.resize(count);
-  scratch.screen.resize(count);
-  ClipVertex* cv = scratch.clip.data();
-  ScreenVertex* sv = scratch.screen.data();
-  RunVertexStageParallel(vs, static_cast<const uint8_t*>(stream.data), stream.stride, first, count,
-                         cv, sv);
+  scratch.clip.resize(in.vertexCount);
+  scratch.screen.resize(in.vertexCount);
+  RunVertexStageParallel(vs, static_cast<const uint8_t*>(stream.data), stream.stride,
+                         static_cast<uint32_t>(lo), in.vertexCount, scratch.clip.data(),
+                         scratch.screen.data());
+  in.cv = scratch.clip.data();
+  in.sv = scratch.screen.data();
 
   const SpanFn span = ChooseSpan(px);
-  Batch batch(setup, px, span, scratch.tris);
-  ClipVertex poly[kMaxClipVertices];
-  ScreenVertex projected[kMaxClipVertices];
-  for (uint32_t p = 0; p < prims; ++p) {
-    uint32_t e0, e1, e2;
-    if (primitiveType == prim::TriangleList) {
-      e0 = 3 * p, e1 = 3 * p + 1, e2 = 3 * p + 2;
-    } else if (primitiveType == prim::TriangleStrip) {
-      // Every second strip triangle is reversed so all keep the strip's winding.
-      if (p & 1) e0 = p + 1, e1 = p, e2 = p + 2;
-      else e0 = p, e1 = p + 1, e2 = p + 2;
-    } else {
-      e0 = p + 1, e1 = p + 2, e2 = 0;  // fan: same winding as (0, p+1, p+2)
-    }
-    const int64_t i0 = reader.Get(e0) - lo, i1 = reader.Get(e1) - lo, i2 = reader.Get(e2) - lo;
-    if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= count || i1 >= count || i2 >= count) continue;
-    const ClipVertex &a = cv[i0], &b = cv[i1], &c = cv[i2];
-    const uint32_t any = a.outcode | b.outcode | c.outcode;
-    if (any == 0) {
-      batch.Add(sv[i0], sv[i1], sv[i2], a.diffuse, a.specular);
-      continue;
-    }
-    if ((any & kOutBad) || (a.outcode & b.outcode & c.outcode)) continue;
-    const int n = ClipTriangle(map, a, b, c, any, poly);
-    bool ok = n >= 3;
-    for (int k = 0; k < n && ok; ++k) ok = ProjectVertex(map, poly[k], &projected[k]);
-    if (!ok) continue;
-    for (int k = 1; k + 1 < n; ++k)
-      batch.Add(projected[0], projected[k], projected[k + 1], a.diffuse, a.specular);
+  const int pool = WorkerCount();
+  for (uint32_t begin = 0; begin < prims; begin += kPassPrimitives) {
+    const uint32_t end = std::min(prims, begin + kPassPrimitives);
+    PassJob job{&in, begin, end, scratch.lists, 1, span, &px};
+    // Small passes stay on the calling thread; the pixels are the same either way.
+    const int setupWorkers = std::min<int>(pool, int((end - begin) / 256) + 1);
+    RunOnWorkers(setupWorkers, SetupWork, &job);
+    job.listCount = setupWorkers;
+    size_t tris = 0;
+    for (int l = 0; l < setupWorkers; ++l) tris += scratch.lists[l].size();
+    if (tris == 0) continue;
+    const int rasterWorkers = tris >= 16 ? pool : 1;
+    RunOnWorkers(rasterWorkers, RasterWork, &job);
   }
   return kOk;
 }

@@ -4,8 +4,10 @@
 
 namespace raster {
 
+// c * (1/255) rather than c / 255, because that is what the vector span computes.
 const float kByteToFloat[256] = {
-#define B4(n) (n) / 255.0f, (n + 1) / 255.0f, (n + 2) / 255.0f, (n + 3) / 255.0f
+#define B4(n) \
+  (n) * kInv255, (n + 1) * kInv255, (n + 2) * kInv255, (n + 3) * kInv255
 #define B16(n) B4(n), B4(n + 4), B4(n + 8), B4(n + 12)
     B16(0),   B16(16),  B16(32),  B16(48),  B16(64),  B16(80),  B16(96),  B16(112),
     B16(128), B16(144), B16(160), B16(176), B16(192), B16(208), B16(224), B16(240),
@@ -250,7 +252,16 @@ void PreparePixelStage(const DeviceState& state, const RenderTarget& target, Pix
 }
 
 SpanFn ChooseSpan(const PixelContext& px) {
-  (void)IsDefaultModulate;
+  // The fast spans cover the program's own draws: stage 0 modulating a texture by the diffuse
+  // colour (or plain diffuse), no specular, blending or alpha test, all channels written.
+  const bool plain = !px.specularAdd && !px.alphaTest && !px.blend && px.writeMask == 0xF;
+  if (plain) {
+    if (!px.sampleTexture && px.colorFromDiffuse && px.alphaFromDiffuse) {
+      if (SpanFn f = ChooseVectorSpan(px, false)) return f;
+    } else if (px.sampleTexture && IsDefaultModulate(px)) {
+      if (SpanFn f = ChooseVectorSpan(px, true)) return f;
+    }
+  }
   return SpanGeneral;
 }
 

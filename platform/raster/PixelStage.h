@@ -44,4 +44,8 @@ void PreparePixelStage(const DeviceState& state, const RenderTarget& target, Pix
 
 SpanFn ChooseSpan(const PixelContext& px);
 
+// Four pixels at a time for the common cases (PixelStageVector.cpp); null when the case or the
+// machine has none. Bit for bit the same results as the general span.
+SpanFn ChooseVectorSpan(const PixelContext& px, bool textured);
+
 }  // namespace raster

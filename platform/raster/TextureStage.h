@@ -16,7 +16,8 @@ struct Color4 {
   float r, g, b, a;
 };
 
-extern const float kByteToFloat[256];
+constexpr float kInv255 = 1.0f / 255.0f;
+extern const float kByteToFloat[256];  // c * kInv255
 
 inline Color4 UnpackArgb(uint32_t c) {
   return Color4{kByteToFloat[(c >> 16) & 0xFF], kByteToFloat[(c >> 8) & 0xFF],

@@ -7,35 +7,38 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Raster.h"
 
 namespace raster {
 
 namespace {
 
-constexpr int kMaxWorkers = 64;
 constexpr int32_t kBandShift = 3;  // bands of 8 rows, dealt round the workers
 
+// A fixed set of worker threads. Hand-off is through atomics with a short spin, because draws
+// come in quick bursts (vertex stage, set-up, rasterisation per pass) and waking a sleeping
+// thread costs hundreds of microseconds on a busy machine; an idle worker falls back to sleeping
+// on a condition variable.
 class Pool {
  public:
-  ~Pool() { Resize(1); }
+  ~Pool() {
+    std::lock_guard<std::mutex> lock(configMutex_);
+    Resize(1);
+  }
 
   int Size() {
     std::lock_guard<std::mutex> lock(configMutex_);
-    if (requested_ == 0) {
-      const unsigned hw = std::thread::hardware_concurrency();
-      Resize(std::clamp<int>(hw ? int(hw) : 1, 1, kMaxWorkers));
-    }
+    if (requested_ == 0) Resize(DefaultCount());
     return int(threads_.size()) + 1;
   }
 
   void Request(int count) {
     std::lock_guard<std::mutex> lock(configMutex_);
-    if (count <= 0) {
-      const unsigned hw = std::thread::hardware_concurrency();
-      count = hw ? int(hw) : 1;
-    }
-    Resize(std::clamp(count, 1, kMaxWorkers));
+    Resize(std::clamp(count <= 0 ? DefaultCount() : count, 1, kMaxWorkers));
   }
 
   void Run(int workers, void (*fn)(void*, int, int), void* ctx) {
@@ -46,78 +49,91 @@ class Pool {
       fn(ctx, 0, 1);
       return;
     }
-    {
+    fn_ = fn;
+    ctx_ = ctx;
+    workers_ = workers;
+    pending_.store(workers - 1);
+    generation_.fetch_add(1);  // publishes the job (sequentially consistent)
+    if (sleepers_.load() > 0) {
       std::lock_guard<std::mutex> lock(mutex_);
-      fn_ = fn;
-      ctx_ = ctx;
-      workers_ = workers;
-      pending_ = workers - 1;
-      ++generation_;
+      wake_.notify_all();
     }
-    wake_.notify_all();
     fn(ctx, 0, workers);
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return pending_ == 0; });
+    for (int spins = 0; pending_.load(std::memory_order_acquire) != 0; ++spins) Pause(spins);
   }
 
  private:
+  static int DefaultCount() {
+    const unsigned hw = std::thread::hardware_concurrency();
+    return std::clamp<int>(hw ? int(hw) : 1, 1, kMaxWorkers);
+  }
+
+  static void Pause(int spins) {
+    if (spins < 4096) {
+#if defined(__SSE2__)
+      _mm_pause();
+#endif
+    } else {
+      std::this_thread::yield();
+    }
+  }
+
   void Resize(int count) {
     requested_ = count;
     if (int(threads_.size()) + 1 == count) return;
+    stop_.store(true);
+    generation_.fetch_add(1);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-      ++generation_;
+      wake_.notify_all();
     }
-    wake_.notify_all();
     for (std::thread& t : threads_) t.join();
     threads_.clear();
-    uint64_t start;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = false;
-      start = generation_;
-    }
-    // Each thread starts from the generation current now, so a job posted before it first runs
-    // is still seen.
+    stop_.store(false);
+    // Each thread starts from the generation current now, so the next job is not missed.
+    const uint64_t start = generation_.load();
     for (int i = 1; i < count; ++i) threads_.emplace_back([this, i, start] { Loop(i, start); });
   }
 
   void Loop(int index, uint64_t seen) {
+    constexpr int kSpinBeforeSleep = 200000;  // about a millisecond or two of pause instructions
     for (;;) {
-      void (*fn)(void*, int, int);
-      void* ctx;
-      int workers;
-      {
+      uint64_t now = generation_.load();
+      for (int spins = 0; now == seen && spins < kSpinBeforeSleep; ++spins) {
+#if defined(__SSE2__)
+        _mm_pause();
+#endif
+        now = generation_.load(std::memory_order_acquire);
+      }
+      if (now == seen) {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return generation_ != seen; });
-        seen = generation_;
-        if (stop_) return;
-        if (index >= workers_) continue;
-        fn = fn_;
-        ctx = ctx_;
-        workers = workers_;
+        sleepers_.fetch_add(1);
+        wake_.wait(lock, [&] { return generation_.load() != seen; });
+        sleepers_.fetch_sub(1);
+        now = generation_.load();
       }
-      fn(ctx, index, workers);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (--pending_ == 0) done_.notify_one();
-      }
+      seen = now;
+      if (stop_.load()) return;
+      if (index >= workers_) continue;
+      fn_(ctx_, index, workers_);
+      pending_.fetch_sub(1, std::memory_order_release);
     }
   }
 
-  std::mutex configMutex_;
+  std::mutex configMutex_;  // held by Run and Resize: one job at a time
   int requested_ = 0;
   std::vector<std::thread> threads_;
 
   std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  uint64_t generation_ = 0;
-  bool stop_ = false;
+  std::condition_variable wake_;
+  std::atomic<uint64_t> generation_{0};
+  std::atomic<int> sleepers_{0};
+  std::atomic<int> pending_{0};
+  std::atomic<bool> stop_{false};
+  // The job: written by Run before generation_ moves on, read by workers after they see it.
   void (*fn_)(void*, int, int) = nullptr;
   void* ctx_ = nullptr;
   int workers_ = 1;
-  int pending_ = 0;
 };
 
 Pool& ThePool() {
@@ -142,25 +158,6 @@ void VertexWork(void* p, int worker, int workers) {
                    j.sv + begin);
 }
 
-struct RasterJob {
-  const TriSetup* tris;
-  size_t count;
-  SpanFn span;
-  const PixelContext* px;
-};
-
-void RasterWork(void* p, int worker, int workers) {
-  const RasterJob& j = *static_cast<const RasterJob*>(p);
-  for (size_t i = 0; i < j.count; ++i) {
-    const TriSetup& t = j.tris[i];
-    const int32_t b0 = t.y0 >> kBandShift, b1 = t.y1 >> kBandShift;
-    // The first band of this triangle that belongs to this worker.
-    int32_t b = b0 + ((worker - b0 % workers) % workers + workers) % workers;
-    for (; b <= b1; b += workers)
-      RasteriseRows(t, b << kBandShift, (b + 1) << kBandShift, j.span, *j.px);
-  }
-}
-
 }  // namespace
 
 int WorkerCount() { return ThePool().Size(); }
@@ -178,12 +175,15 @@ void RunVertexStageParallel(const VertexStageSetup& setup, const uint8_t* data, 
   RunOnWorkers(workers, VertexWork, &job);
 }
 
-void RasteriseBatch(const TriSetup* tris, size_t count, int32_t clipY1, int32_t clipY2,
-                    SpanFn span, const PixelContext& px) {
-  RasterJob job{tris, count, span, &px};
-  const int32_t bands = ((clipY2 - 1) >> kBandShift) - (clipY1 >> kBandShift) + 1;
-  const int workers = count >= 16 ? std::min<int>(WorkerCount(), bands) : 1;
-  RunOnWorkers(workers, RasterWork, &job);
+void RasteriseOwnedRows(const TriSetup* tris, size_t count, int worker, int workers, SpanFn span,
+                        const PixelContext& px) {
+  for (size_t i = 0; i < count; ++i) {
+    const TriSetup& t = tris[i];
+    const int32_t b0 = t.y0 >> kBandShift, b1 = t.y1 >> kBandShift;
+    // The first band of this triangle that belongs to this worker (band % workers == worker).
+    int32_t b = b0 + ((worker - b0 % workers) % workers + workers) % workers;
+    for (; b <= b1; b += workers) RasteriseRows(t, b << kBandShift, (b + 1) << kBandShift, span, px);
+  }
 }
 
 }  // namespace raster

@@ -18,8 +18,11 @@ namespace raster {
 void RunVertexStageParallel(const VertexStageSetup& setup, const uint8_t* data, uint32_t stride,
                             uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv);
 
-void RasteriseBatch(const TriSetup* tris, size_t count, int32_t clipY1, int32_t clipY2,
-                    SpanFn span, const PixelContext& px);
+// The rows of each triangle that fall in this worker's bands, triangles in array order.
+void RasteriseOwnedRows(const TriSetup* tris, size_t count, int worker, int workers, SpanFn span,
+                        const PixelContext& px);
+
+constexpr int kMaxWorkers = 64;
 
 // Runs fn(worker, workers) on `workers` threads (the caller is worker 0) and waits for all.
 void RunOnWorkers(int workers, void (*fn)(void* ctx, int worker, int workers), void* ctx);

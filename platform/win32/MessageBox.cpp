@@ -1,8 +1,6 @@
 // MessageBoxA: the texts go to the host's modal box in UTF-8; the host's answer comes back.
 // While the box is up the host blocks, so there is no modal loop of ours to run.
 #include <windows.h>
-// windows.h maps MessageBox to MessageBoxA, which would rename host::MessageBox as well.
-#undef MessageBox
 
 #include "Win32Internal.h"
 #include "common/Trace.h"

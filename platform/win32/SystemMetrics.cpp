@@ -10,6 +10,9 @@
 using namespace win32;
 
 int WINAPI GetSystemMetrics(int index) {
+  // This is the program's first call: the host starts here, before the trace line, so that a
+  // trace the host opens at its start records this call as well.
+  host::Start();
   TRACE_CALL("GetSystemMetrics(%d)", index);
   switch (index) {
     case SM_CXSCREEN: return host::GetDisplayMode().width;

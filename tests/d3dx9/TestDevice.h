@@ -76,6 +76,7 @@ class InTestData {
     ok_ = chdir(TESSAROK_TESTDATA) == 0;
   }
   ~InTestData() {
+    // Nothing sensible is left to do when the old folder has gone.
     if (!saved_.empty() && chdir(saved_.c_str()) != 0) {
     }
   }

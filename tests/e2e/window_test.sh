@@ -62,6 +62,11 @@ grep -q '[0-9]' "$WORK/display" || { cat "$WORK/xvfb.log"; skip "Xvfb did not st
 export DISPLAY=:$(tr -dc '0-9' <"$WORK/display")
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
+# In a sanitizer build: what the system's display libraries keep until exit is not our leak.
+printf 'leak:%s\n' libdbus-1.so libSDL2 libX11.so libxcb libfontconfig libXi.so libXext.so \
+  libXcursor.so libXrandr.so >"$WORK/lsan.supp"
+export LSAN_OPTIONS="suppressions=$WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 X() { timeout -k 2 10 "$@"; }
 
 # start_program NAME: runs the program in RUN_DIR in the background.

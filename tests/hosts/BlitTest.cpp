@@ -81,3 +81,24 @@ TEST(Blit, RefusesBadSizesWithoutWriting) {
 }
 
 }  // namespace
+
+#include "host/sdl/Pacing.h"
+
+namespace {
+
+TEST(Pacing, NextRetraceIsOnTheGridAndStrictlyLater) {
+  const struct {
+    double origin, now, period, expected;
+  } cases[] = {
+      {10.0, 10.0, 0.25, 10.25},    // just presented at a retrace: wait a whole period
+      {10.0, 10.1, 0.25, 10.25},
+      {10.0, 10.25, 0.25, 10.5},    // exactly on one: the next
+      {10.0, 11.3, 0.25, 11.5},     // late frames skip the missed retraces
+      {10.0, 9.0, 0.25, 10.0},      // a clock before the origin waits for the origin
+      {10.0, 12.0, 0.0, 10.0},      // no period: nothing sensible to wait for
+  };
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(c.expected, pacing::NextRetrace(c.origin, c.now, c.period)) << c.now;
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // in all) under one white point light, world scale 5, without NORMALIZENORMALS.
 //
 // Usage: raster_bench [frames] [threads...]   (default: 30 frames, 1 thread and all cores)
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -106,11 +107,17 @@ int main(int argc, char** argv) {
       }
     };
     for (int i = 0; i < 3; ++i) frame();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) frame();
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("threads %2d: %7.2f ms/frame (%.1f fps)\n", threads, ms / frames, 1000.0 * frames / ms);
+    // The machine may be shared: the median and the best frame say more than the mean.
+    std::vector<double> times;
+    for (int i = 0; i < frames; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      frame();
+      times.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("threads %2d: median %7.2f ms/frame, best %7.2f ms (%.1f fps at the median)\n",
+                threads, times[times.size() / 2], times[0], 1000.0 / times[times.size() / 2]);
   }
   size_t covered = 0;
   for (uint32_t d : depth) covered += d != 0xFFFFFF00u;  // depth written: a mesh is there

@@ -19,8 +19,9 @@ TEST_F(Activation, TheProgramsShowSequenceActivatesTheWindow) {
   EXPECT_FALSE(StatusOf(hwnd).active);
   Log().clear();
   EXPECT_FALSE(ShowWindow(hwnd, SW_SHOWDEFAULT)) << "it was hidden";
-  EXPECT_EQ(Only({WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS}),
-            (std::vector<UINT>{WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS}));
+  // A window created hidden hears of its size only now, after the activation.
+  EXPECT_EQ(Only({WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS, WM_SIZE, WM_MOVE}),
+            (std::vector<UINT>{WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS, WM_SIZE, WM_MOVE}));
   UpdateWindow(hwnd);
   EXPECT_EQ(Only({WM_PAINT}).size(), 1u);
   EXPECT_EQ(SetFocus(hwnd), hwnd);

@@ -13,7 +13,7 @@ namespace {
 
 const std::string kText = "xof 0303txt 0032\n";
 
-TEST(Truncation, EveryPrefixOfTheCubesFailsCleanly) {
+TEST(XFileTruncation, EveryPrefixOfTheCubesFailsCleanly) {
   for (const char* f : {"test_cube_text.x", "test_cube_binary.x", "test_cube_compressed.x"}) {
     const std::vector<unsigned char> full = ReadFile(TestData(f));
     ASSERT_FALSE(full.empty());
@@ -28,7 +28,7 @@ TEST(Truncation, EveryPrefixOfTheCubesFailsCleanly) {
   }
 }
 
-TEST(Truncation, ByteFlipsNeverCrash) {
+TEST(XFileTruncation, ByteFlipsNeverCrash) {
   // Deterministic corruption of the three encodings; only the absence of faults is checked.
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
@@ -53,7 +53,7 @@ struct BadCase {
   std::string body;
 };
 
-TEST(BadData, BrokenMeshesAreInvalidData) {
+TEST(XFileBadData, BrokenMeshesAreInvalidData) {
   const std::string tri = "3; 0;0;0;, 1;0;0;, 0;1;0;;\n";
   const BadCase cases[] = {
       {"bad header", "xof 0304txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }"},
@@ -90,14 +90,14 @@ TEST(BadData, BrokenMeshesAreInvalidData) {
     EXPECT_EQ(LoadText(c.body).status, xfile::Status::InvalidData) << c.what;
 }
 
-TEST(BadData, NoMeshIsNoMesh) {
+TEST(XFileBadData, NoMeshIsNoMesh) {
   EXPECT_EQ(LoadText(kText).status, xfile::Status::NoMesh);
   EXPECT_EQ(LoadText(kText + "Frame { Frame { } }\nHeader { 1; 0; 1; }\n").status,
             xfile::Status::NoMesh);
   EXPECT_EQ(LoadBytes(nullptr, 0).status, xfile::Status::InvalidData);
 }
 
-TEST(BadData, NonFiniteFloatsAreValues) {
+TEST(XFileBadData, NonFiniteFloatsAreValues) {
   // The C runtime spellings of old exporters, and values out of float range.
   const Loaded ok = LoadText(
       kText + "Mesh { 3; 1.#INF00;-1.#IND00;1.#QNAN0;, 1e39;-1e39;1e-50;, 0;0;0;; 1; 3;0,1,2;; }");
@@ -108,7 +108,7 @@ TEST(BadData, NonFiniteFloatsAreValues) {
   EXPECT_EQ(ok.mesh.positions[5], 0.0f);
 }
 
-TEST(Nesting, DeepNestingIsRefusedNotRecursed) {
+TEST(XFileNesting, DeepNestingIsRefusedNotRecursed) {
   for (const char* type : {"Frame", "Unknown"}) {
     std::string s = kText;
     for (int i = 0; i < 100000; ++i) (s += type) += " {\n";
@@ -122,7 +122,7 @@ TEST(Nesting, DeepNestingIsRefusedNotRecursed) {
   EXPECT_EQ(LoadText(s).status, xfile::Status::Ok);
 }
 
-TEST(Nesting, ReferencesCannotLoopOrMultiplyWork) {
+TEST(XFileNesting, ReferencesCannotLoopOrMultiplyWork) {
   // A frame naming itself is ignored.
   EXPECT_EQ(
       LoadText(kText + "Frame A { { A } Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } }").status,
@@ -144,7 +144,7 @@ std::vector<unsigned char> Binary(std::initializer_list<uint16_t> tokensThenRaw,
   return b;
 }
 
-TEST(BinaryLies, CountsBeyondTheDataAreRefused) {
+TEST(XFileBinaryLies, CountsBeyondTheDataAreRefused) {
   // NAME of 0xFFFFFFFF bytes, INTEGER_LIST and FLOAT_LIST of 0x40000000 items.
   for (uint16_t token : {1, 2, 6, 7}) {
     const std::vector<unsigned char> b = Binary({token, 0xFFFF, 0x3FFF}, {0, 0, 0, 0});
@@ -159,7 +159,7 @@ TEST(BinaryLies, CountsBeyondTheDataAreRefused) {
   EXPECT_EQ(LoadBytes(e.data(), e.size()).status, xfile::Status::NoMesh);
 }
 
-TEST(CompressedLies, SizesThatDoNotMatchTheBlocksAreRefused) {
+TEST(XFileCompressedLies, SizesThatDoNotMatchTheBlocksAreRefused) {
   const std::string body = kText.substr(16) + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
   const std::vector<unsigned char> good = Compress("xof 0303tzip0032", body, 4096);
   ASSERT_EQ(LoadBytes(good.data(), good.size()).status, xfile::Status::Ok);

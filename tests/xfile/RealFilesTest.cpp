@@ -34,9 +34,9 @@ const Expect kFiles[] = {
     {"sphere.x", 1, 4512, 2307, 1, true, true, false},
 };
 
-class RealFile : public ::testing::TestWithParam<Expect> {};
+class XFileRealFile : public ::testing::TestWithParam<Expect> {};
 
-TEST_P(RealFile, LoadsWithTheCountsOfTheReadme) {
+TEST_P(XFileRealFile, LoadsWithTheCountsOfTheReadme) {
   const Expect& e = GetParam();
   const Loaded r = LoadFile(e.file);
   ASSERT_EQ(r.status, xfile::Status::Ok);
@@ -67,7 +67,7 @@ TEST_P(RealFile, LoadsWithTheCountsOfTheReadme) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(TestSet, RealFile, ::testing::ValuesIn(kFiles),
+INSTANTIATE_TEST_SUITE_P(TestSet, XFileRealFile, ::testing::ValuesIn(kFiles),
                          [](const ::testing::TestParamInfo<Expect>& info) {
                            std::string n = info.param.file;
                            for (char& c : n)
@@ -82,7 +82,7 @@ std::vector<std::string> TextureNames(const xfile::Mesh& m) {
   return names;
 }
 
-TEST(RealFileMaterials, TextureNamesAreKeptExactlyAsStored) {
+TEST(XFileRealFileMaterials, TextureNamesAreKeptExactlyAsStored) {
   EXPECT_EQ(TextureNames(LoadFile("Dwarf.x").mesh),
             (std::vector<std::string>{"Weapons.dds", "Pack.dds", "Body.dds", "Body.dds", "Body.dds",
                                       "Body.dds", "Armor.dds", "Headgear.dds", "DwarfHead.dds"}));
@@ -102,7 +102,7 @@ TEST(RealFileMaterials, TextureNamesAreKeptExactlyAsStored) {
   EXPECT_EQ(TextureNames(LoadFile("heli.x").mesh), std::vector<std::string>(9, "-"));
 }
 
-TEST(RealFileMaterials, MergedMeshesUseTheirOwnMaterials) {
+TEST(XFileRealFileMaterials, MergedMeshesUseTheirOwnMaterials) {
   // Each of Dwarf's six meshes brings its own list; every one of the nine materials is used.
   const xfile::Mesh m = LoadFile("Dwarf.x").mesh;
   std::set<uint32_t> used(m.attributes.begin(), m.attributes.end());
@@ -112,7 +112,7 @@ TEST(RealFileMaterials, MergedMeshesUseTheirOwnMaterials) {
   EXPECT_EQ(std::set<uint32_t>(t.attributes.begin(), t.attributes.end()), std::set<uint32_t>{0});
 }
 
-TEST(RealFileMaterials, CubeMaterialIsReadByReference) {
+TEST(XFileRealFileMaterials, CubeMaterialIsReadByReference) {
   const xfile::Mesh m = LoadFile("test_cube_text.x").mesh;
   ASSERT_EQ(m.materials.size(), 1u);
   const xfile::Material& mat = m.materials[0];
@@ -124,7 +124,7 @@ TEST(RealFileMaterials, CubeMaterialIsReadByReference) {
   EXPECT_FALSE(mat.hasTexture);
 }
 
-TEST(RealFileMaterials, FilesWithoutAListGetOneDefaultMaterial) {
+TEST(XFileRealFileMaterials, FilesWithoutAListGetOneDefaultMaterial) {
   for (const char* f : {"knot.x", "BCN_Epileptic.X"}) {
     const xfile::Mesh m = LoadFile(f).mesh;
     ASSERT_EQ(m.materials.size(), 1u) << f;
@@ -165,7 +165,7 @@ bool SameMesh(const xfile::Mesh& a, const xfile::Mesh& b) {
          a.indices == b.indices && a.attributes == b.attributes;
 }
 
-TEST(RealFileEncodings, TheThreeCubesAreIdentical) {
+TEST(XFileRealFileEncodings, TheThreeCubesAreIdentical) {
   const Loaded text = LoadFile("test_cube_text.x");
   const Loaded binary = LoadFile("test_cube_binary.x");
   const Loaded packed = LoadFile("test_cube_compressed.x");
@@ -174,7 +174,7 @@ TEST(RealFileEncodings, TheThreeCubesAreIdentical) {
   EXPECT_TRUE(SameMesh(text.mesh, packed.mesh));
 }
 
-TEST(RealFileEncodings, CompressedTextWithoutMeshDecompressesButHasNoMesh) {
+TEST(XFileRealFileEncodings, CompressedTextWithoutMeshDecompressesButHasNoMesh) {
   const std::vector<unsigned char> b = ReadFile(TestData("wine_tzip_object.x"));
   ASSERT_EQ(b.size(), 56u);
   std::vector<uint8_t> out;
@@ -185,7 +185,7 @@ TEST(RealFileEncodings, CompressedTextWithoutMeshDecompressesButHasNoMesh) {
   EXPECT_EQ(LoadBytes(b.data(), b.size()).status, xfile::Status::NoMesh);
 }
 
-TEST(RealFileEncodings, DwarfNeedsEveryBlockAndTheDictionary) {
+TEST(XFileRealFileEncodings, DwarfNeedsEveryBlockAndTheDictionary) {
   const std::vector<unsigned char> b = ReadFile(TestData("Dwarf.x"));
   std::vector<uint8_t> out;
   ASSERT_EQ(xfile::Decompress(b.data() + 16, b.size() - 16, &out), xfile::Status::Ok);

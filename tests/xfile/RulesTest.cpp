@@ -43,7 +43,7 @@ xfile::Mesh MustLoad(const std::string& s) {
   return r.mesh;
 }
 
-TEST(FrameTransforms, ApplyOnlyToWhatFollowsAndAccumulate) {
+TEST(XFileFrameTransforms, ApplyOnlyToWhatFollowsAndAccumulate) {
   // Mesh1; +2 z; Mesh2; +3 z; Mesh3 gives z offsets 0, 2, 5.
   const xfile::Mesh m = MustLoad(kText + "Frame {\n" + Triangle(0) + Translation(0, 0, 2) +
                                  Triangle(0) + Translation(0, 0, 3) + Triangle(0) + "}\n");
@@ -53,7 +53,7 @@ TEST(FrameTransforms, ApplyOnlyToWhatFollowsAndAccumulate) {
   EXPECT_FLOAT_EQ(m.positions[2 * 9 + 2], 5.0f);
 }
 
-TEST(FrameTransforms, NestedFramesApplyLocalThenParent) {
+TEST(XFileFrameTransforms, NestedFramesApplyLocalThenParent) {
   // Child turns (1,0,0) into (0,1,0) by a quarter turn about z; the parent then moves it by
   // +10 x. The other order would give (0,11,0).
   const std::string quarterTurn =
@@ -69,7 +69,7 @@ TEST(FrameTransforms, NestedFramesApplyLocalThenParent) {
   EXPECT_FLOAT_EQ(m.positions[13], 0.0f);
 }
 
-TEST(FrameTransforms, NormalsTakeTheRotationAndStayUnitLength) {
+TEST(XFileFrameTransforms, NormalsTakeTheRotationAndStayUnitLength) {
   const std::string scaledTurn = "FrameTransformMatrix { 0,5,0,0, -5,0,0,0, 0,0,5,0, 7,8,9,1;; }\n";
   const std::string normals = "MeshNormals { 1; 1;0;0;; 1; 3;0,0,0;; }\n";
   const xfile::Mesh m = MustLoad(kText + "Frame {\n" + scaledTurn + Triangle(0, normals) + "}\n");
@@ -79,7 +79,7 @@ TEST(FrameTransforms, NormalsTakeTheRotationAndStayUnitLength) {
   EXPECT_NEAR(m.normals[2], 0.0f, 1e-6f);
 }
 
-TEST(FrameTransforms, FrameCanReferenceAnEarlierMesh) {
+TEST(XFileFrameTransforms, FrameCanReferenceAnEarlierMesh) {
   const xfile::Mesh m =
       MustLoad(kText + "Mesh Shared {\n 3; 0;0;0;, 1;0;0;, 0;1;0;;\n 1; 3;0,1,2;;\n}\n" +
                "Frame {\n" + Translation(0, 0, 4) + "{ Shared }\n}\n");
@@ -97,7 +97,7 @@ const char* kBox =
     " MeshNormals {\n  6;\n  0;0;-1;, 0;0;1;, 0;-1;0;, 0;1;0;, -1;0;0;, 1;0;0;;\n"
     "  6;\n  4;0,0,0,0;, 4;1,1,1,1;, 4;2,2,2,2;, 4;3,3,3,3;, 4;4,4,4,4;, 4;5,5,5,5;;\n }\n}\n";
 
-TEST(NormalSplitting, BoxOfEightCornersBecomesTwentyFour) {
+TEST(XFileNormalSplitting, BoxOfEightCornersBecomesTwentyFour) {
   const xfile::Mesh m = MustLoad(kText + kBox);
   ASSERT_EQ(m.VertexCount(), 24u);
   ASSERT_EQ(m.TriangleCount(), 12u);
@@ -118,7 +118,7 @@ TEST(NormalSplitting, BoxOfEightCornersBecomesTwentyFour) {
         ASSERT_EQ(m.normals[m.indices[t * 3 + k] * 3 + c], sideNormal[t / 2][c]);
 }
 
-TEST(NormalSplitting, EqualNormalValuesShareAVertexAndUnusedVerticesKeepZero) {
+TEST(XFileNormalSplitting, EqualNormalValuesShareAVertexAndUnusedVerticesKeepZero) {
   // Two normal entries with the same value do not split; vertex 3 is used by no face.
   const xfile::Mesh m =
       MustLoad(kText +
@@ -130,14 +130,14 @@ TEST(NormalSplitting, EqualNormalValuesShareAVertexAndUnusedVerticesKeepZero) {
             (std::vector<float>{0, 0, 0}));
 }
 
-TEST(Faces, PolygonsBecomeFansFromTheFirstCorner) {
+TEST(XFileFaces, PolygonsBecomeFansFromTheFirstCorner) {
   const xfile::Mesh m = MustLoad(
       kText +
       "Mesh {\n 5; 0;0;0;, 1;0;0;, 2;1;0;, 1;2;0;, 0;1;0;;\n 2; 5;0,1,2,3,4;, 4;0,1,3,2;;\n}\n");
   EXPECT_EQ(m.indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 1, 3, 0, 3, 2}));
 }
 
-TEST(Materials, ShortListRepeatsTheLastIndex) {
+TEST(XFileMaterials, ShortListRepeatsTheLastIndex) {
   const std::string mats = MaterialObject("A", 0.1f) + MaterialObject("B", 0.2f);
   const std::string quad =
       "Mesh {\n 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;;\n 3; 3;0,1,2;, 4;0,1,2,3;, 3;0,2,3;;\n";
@@ -157,7 +157,7 @@ TEST(Materials, ShortListRepeatsTheLastIndex) {
   }
 }
 
-TEST(Materials, ReadFromObjectAndKeptInFileOrderAcrossMeshes) {
+TEST(XFileMaterials, ReadFromObjectAndKeptInFileOrderAcrossMeshes) {
   const xfile::Mesh m =
       MustLoad(kText + MaterialObject("Shared", 0.25f, "dir\\\\wood.bmp") +
                Triangle(0, ListOf(2, "2; 1, 1;", "{ Shared }\n" + MaterialObject("Own", 0.75f))) +
@@ -176,23 +176,23 @@ TEST(Materials, ReadFromObjectAndKeptInFileOrderAcrossMeshes) {
   EXPECT_FLOAT_EQ(m.materials[3].diffuse[0], 0.25f);
 }
 
-TEST(Materials, NamesMayStartWithDigits) {
+TEST(XFileMaterials, NamesMayStartWithDigits) {
   // What 3ds Max exporters write: "01_-_Default", and bare numbers.
-  const xfile::Mesh m = MustLoad(kText + MaterialObject("1", 0.25f) + MaterialObject("01_-_Default", 0.5f) +
-                                 "Frame 2 {\n" +
-                                 Triangle(0, ListOf(2, "2; 0, 1;", "{ 1 }\n{ 01_-_Default }\n")) + "}\n");
+  const xfile::Mesh m = MustLoad(
+      kText + MaterialObject("1", 0.25f) + MaterialObject("01_-_Default", 0.5f) + "Frame 2 {\n" +
+      Triangle(0, ListOf(2, "2; 0, 1;", "{ 1 }\n{ 01_-_Default }\n")) + "}\n");
   ASSERT_EQ(m.materials.size(), 2u);
   EXPECT_FLOAT_EQ(m.materials[0].diffuse[0], 0.25f);
   EXPECT_FLOAT_EQ(m.materials[1].diffuse[0], 0.5f);
 }
 
-TEST(Materials, NoListAnywhereGivesOneDefault) {
+TEST(XFileMaterials, NoListAnywhereGivesOneDefault) {
   const xfile::Mesh m = MustLoad(kText + Triangle(0) + "Frame {" + Triangle(1) + "}");
   ASSERT_EQ(m.materials.size(), 1u);
   EXPECT_EQ(m.attributes, (std::vector<uint32_t>{0, 0}));
 }
 
-TEST(VertexAttributes, ColoursRoundHalfUpAndMissingOnesAreWhiteWithZeroAlpha) {
+TEST(XFileVertexAttributes, ColoursRoundHalfUpAndMissingOnesAreWhiteWithZeroAlpha) {
   const xfile::Mesh m = MustLoad(kText + Triangle(0,
                                                   "MeshVertexColors { 2;\n"
                                                   " 0; 0.5; 0.1; 0.7; 0.3;;,\n"
@@ -201,7 +201,7 @@ TEST(VertexAttributes, ColoursRoundHalfUpAndMissingOnesAreWhiteWithZeroAlpha) {
   EXPECT_EQ(m.colors, (std::vector<uint32_t>{0x4D801AB3u, 0x00FFFFFFu, 0x80FF0000u}));
 }
 
-TEST(VertexAttributes, MergedStreamsFillMeshesThatLackThem) {
+TEST(XFileVertexAttributes, MergedStreamsFillMeshesThatLackThem) {
   const xfile::Mesh m = MustLoad(kText + Triangle(0) +
                                  Triangle(1, "MeshTextureCoords { 3; 0.25;0.5;, 1;0;, 0;1;; }\n"));
   ASSERT_TRUE(m.hasTexCoords);
@@ -209,7 +209,7 @@ TEST(VertexAttributes, MergedStreamsFillMeshesThatLackThem) {
   EXPECT_EQ(m.texCoords, (std::vector<float>{0, 0, 0, 0, 0, 0, 0.25f, 0.5f, 1, 0, 0, 1}));
 }
 
-TEST(Syntax, WhatExportersWriteIsAccepted) {
+TEST(XFileSyntax, WhatExportersWriteIsAccepted) {
   // CRLF, both comment styles, separators doubled or missing, GUIDs, unknown objects with
   // children, templates with restrictions, 64-bit float header in text.
   const std::string s =
@@ -230,7 +230,7 @@ TEST(Syntax, WhatExportersWriteIsAccepted) {
   EXPECT_FLOAT_EQ(m.positions[7], 1.5f);
 }
 
-TEST(Syntax, NumbersRoundAsAFullConversionDoes) {
+TEST(XFileSyntax, NumbersRoundAsAFullConversionDoes) {
   // The lexer's short cut for plain decimals must give the float from_chars gives, across
   // digit counts on both sides of its 24-bit and 10-decimal limits.
   uint32_t seed = 7;
@@ -318,7 +318,7 @@ std::vector<unsigned char> BinaryTriangle(bool doubles) {
   return b;
 }
 
-TEST(Syntax, BinaryWithFourAndEightByteFloats) {
+TEST(XFileSyntax, BinaryWithFourAndEightByteFloats) {
   for (bool doubles : {false, true}) {
     const std::vector<unsigned char> b = BinaryTriangle(doubles);
     const Loaded r = LoadBytes(b.data(), b.size());
@@ -331,7 +331,7 @@ TEST(Syntax, BinaryWithFourAndEightByteFloats) {
   }
 }
 
-TEST(Compression, BlocksChainTheirDictionary) {
+TEST(XFileCompression, BlocksChainTheirDictionary) {
   // 64 KB of text in 4 KB blocks: later blocks copy from earlier ones, so each needs the
   // previous output as its dictionary.
   std::string body;

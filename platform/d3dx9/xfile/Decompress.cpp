@@ -44,10 +44,9 @@ Status Decompress(const void* payload, size_t size, std::vector<uint8_t>* out) {
     if (total < 16) return Status::InvalidData;
     const size_t expected = size_t(total) - 16;
     if (expected > kMaxDecompressed) return Status::InvalidData;
-    // A block yields at most 65535 bytes and takes at least 7 bytes of input, so a total that
-    // claims more than that is a lie; never reserve more than the blocks could give.
-    const size_t blocksPossible = (size - 4) / 7 + 1;
-    out->reserve(std::min(expected, blocksPossible * 65535));
+    // The total is only a claim: reserve for what a typical ratio would give and let real
+    // output grow the buffer, so a lying total costs nothing.
+    out->reserve(std::min(expected, (size - 4) * 16 + 65536));
 
     Inflater inf;
     if (!inf.Init()) return Status::OutOfMemory;

@@ -46,7 +46,7 @@ class Parser {
   bool ReadReference(std::string_view* name);
   bool SkipBody();
   bool SkipTemplate();
-  bool EndBody();  // after the known members: skips trailing data, refuses nested objects
+  bool EndBody();  // after the known members: skips trailing data and nested objects
   void Register(const Header& h, Kind kind);
   void Finished(const Header& h);
 

@@ -1,5 +1,6 @@
 #include "TextLexer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -71,11 +72,15 @@ bool SlowFloat(const char* d, const char* e, bool negative, float* out) {
 // Appends the run of digits at *i to *m; stops before 19 digits in all, where a u64 could
 // overflow (the caller then sees no word end and takes the slow path).
 int ScanDigits(const unsigned char* p, size_t size, size_t* i, uint64_t* m, int before) {
-  int count = 0;
-  while (*i < size && p[*i] >= '0' && p[*i] <= '9' && before + count < 18) {
-    *m = *m * 10 + uint64_t(p[(*i)++] - '0');
-    ++count;
-  }
+  // Locals, not the pointers: stores through them would alias the byte pointer and force a
+  // reload per digit.
+  size_t at = *i;
+  uint64_t value = *m;
+  const size_t stop = std::min(size, at + size_t(18 - before));
+  while (at < stop && unsigned(p[at] - '0') <= 9) value = value * 10 + unsigned(p[at++] - '0');
+  const int count = int(at - *i);
+  *i = at;
+  *m = value;
   return count;
 }
 
@@ -87,20 +92,24 @@ void TextLexer::Next(Token* t) {
     return;
   }
   // White space and comments.
+  // A local position: stores to the member could alias the bytes and cost a reload per byte.
+  size_t pos = pos_;
   for (;;) {
-    while (pos_ < size_ && kClass.c[p_[pos_]] == kSpace) ++pos_;
-    if (pos_ >= size_) {
+    while (pos < size_ && kClass.c[p_[pos]] == kSpace) ++pos;
+    if (pos >= size_) {
+      pos_ = pos;
       t->kind = Tok::End;
-      t->offset = pos_;
+      t->offset = pos;
       return;
     }
-    const unsigned char c = p_[pos_];
-    if (c == '#' || (c == '/' && pos_ + 1 < size_ && p_[pos_ + 1] == '/')) {
-      while (pos_ < size_ && p_[pos_] != '\n') ++pos_;
+    const unsigned char c = p_[pos];
+    if (c == '#' || (c == '/' && pos + 1 < size_ && p_[pos + 1] == '/')) {
+      while (pos < size_ && p_[pos] != '\n') ++pos;
       continue;
     }
     break;
   }
+  pos_ = pos;
   t->offset = pos_;
   const unsigned char c = p_[pos_];
   switch (c) {

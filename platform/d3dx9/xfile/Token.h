@@ -29,7 +29,7 @@ struct Token {
   std::string_view text;  // Name and String; in text files also the spelling of a number
   int64_t integer = 0;    // Integer
   float number = 0.0f;    // Integer and Float, as a float
-  size_t offset = 0;      // where the token starts, for Seek()
+  size_t offset = 0;      // where the token starts, for Restore()
 };
 
 // Position of a lexer, restorable: the byte offset plus whatever is left of a binary list.

@@ -66,15 +66,14 @@ void SetFaultIn(State& s, const std::string& name, int64_t count) {
   s.faults.push_back(Fault{name, count});
 }
 
+// The steps that can fail come first, so a failure leaves at most a new empty folder behind.
 bool Apply(State& s, const Script& script, std::string* error) {
-  if (!script.traceFile.empty() && !OpenTrace(s, script.traceFile, error)) return false;
-  if (!script.captureDir.empty()) {
-    if (mkdir(script.captureDir.c_str(), 0777) != 0 && errno != EEXIST) {
-      *error = "cannot make folder " + script.captureDir + ": " + strerror(errno);
-      return false;
-    }
-    s.captureDir = script.captureDir;
+  if (!script.captureDir.empty() && mkdir(script.captureDir.c_str(), 0777) != 0 && errno != EEXIST) {
+    *error = "cannot make folder " + script.captureDir + ": " + strerror(errno);
+    return false;
   }
+  if (!script.traceFile.empty() && !OpenTrace(s, script.traceFile, error)) return false;
+  if (!script.captureDir.empty()) s.captureDir = script.captureDir;
   if (script.hasScreen) s.screen = script.screen;
   if (!script.captureFile.empty()) s.captureFile = script.captureFile;
   for (int answer : script.answers) s.answers.push_back(answer);

@@ -88,7 +88,8 @@ struct CapturedFrame {
   std::vector<uint32_t> argb;  // width * height pixels, rows top to bottom, 0xAARRGGBB
   uint32_t Pixel(int x, int y) const { return argb[size_t(y) * size_t(width) + size_t(x)]; }
 };
-// Only the last frame is kept unless KeepAllFrames(true).
+// Only the last frame is kept unless KeepAllFrames(true); a script's capture-frames writes every
+// frame to its PNG at Present instead, so a long run does not hold all of them in memory.
 void KeepAllFrames(bool keep);
 const std::vector<CapturedFrame>& Frames();
 const CapturedFrame* LastFrame();  // null before the first Present

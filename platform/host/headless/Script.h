@@ -8,7 +8,8 @@
 //   fault NAME [COUNT]          host::Fault(NAME) is true for the next COUNT calls (none: always)
 //   at TICK EVENT...            deliver EVENT when PollEvent is called during tick TICK
 //   after-present N EVENT...    deliver EVENT at the first PollEvent after the Nth Present
-//   max-ticks N                 at tick N print "headless: max-ticks reached", _exit(3)
+//   max-ticks N                 when tick N ends (its events delivered) print
+//                               "headless: max-ticks reached" to stderr and _exit(3); default 100000
 //
 // EVENT: key VK DIK | keydown VK DIK | keyup VK DIK | close | focus-lost | focus-gained | hide |
 // show | quit | mouse DX DY [DZ] | button I 0|1. Numbers are decimal or 0x hex.

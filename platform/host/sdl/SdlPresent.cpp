@@ -1,11 +1,11 @@
 // A software frame into the window's surface (X shared memory), and pacing to the display.
 #include <errno.h>
-#include <math.h>
 #include <time.h>
 
 #include <vector>
 
 #include "Blit.h"
+#include "Pacing.h"
 #include "SdlHost.h"
 
 namespace host {
@@ -41,7 +41,7 @@ void WaitForVerticalBlank() {
   const double period = 1.0 / s.mode.refreshHz;
   const double now = Now();
   if (s.vblankOrigin < 0) s.vblankOrigin = now;
-  const double next = s.vblankOrigin + (floor((now - s.vblankOrigin) / period) + 1.0) * period;
+  const double next = pacing::NextRetrace(s.vblankOrigin, now, period);
   timespec deadline;
   deadline.tv_sec = time_t(next);
   deadline.tv_nsec = long((next - double(deadline.tv_sec)) * 1e9);

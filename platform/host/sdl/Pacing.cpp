@@ -1,0 +1,12 @@
+#include "Pacing.h"
+
+#include <math.h>
+
+namespace pacing {
+
+double NextRetrace(double origin, double now, double period) {
+  if (!(period > 0) || now < origin) return origin;
+  return origin + (floor((now - origin) / period) + 1.0) * period;
+}
+
+}  // namespace pacing

@@ -1,0 +1,47 @@
+// Primitive assembly: turns a range of list / strip / fan primitives into set-up triangles,
+// sending those that cross a clip plane through the clipper first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Clip.h"
+#include "Pipeline.h"
+#include "Setup.h"
+
+namespace raster {
+
+// The k-th entry of a draw as a stream vertex number: base + index (or base + start + k when
+// there is no index buffer).
+struct IndexReader {
+  const uint8_t* data;
+  uint32_t size;
+  int64_t base;
+  uint32_t start;
+  int64_t Get(uint32_t k) const {
+    if (!data) return base + int64_t(start) + k;
+    const uint8_t* p = data + static_cast<size_t>(start + k) * size;
+    const uint32_t i = size == 2 ? uint32_t(p[0] | (p[1] << 8))
+                                 : uint32_t(p[0]) | (uint32_t(p[1]) << 8) |
+                                       (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return base + int64_t(i);
+  }
+};
+
+struct AssemblyInput {
+  uint32_t primitiveType;
+  IndexReader reader;
+  int64_t firstVertex;  // cv / sv hold stream vertices firstVertex .. firstVertex+count-1
+  uint32_t vertexCount;
+  const ClipVertex* cv;
+  const ScreenVertex* sv;
+  ViewportMap viewport;
+  SetupContext setup;
+};
+
+// Appends the set-up triangles of primitives [begin, end) to out, in primitive order.
+void AssemblePrimitives(const AssemblyInput& in, uint32_t begin, uint32_t end,
+                        std::vector<TriSetup>* out);
+
+}  // namespace raster
