@@ -1,6 +1,7 @@
 // DrawIndexed: checks the streams, runs the vertex stage once over the vertices the draw uses,
-// then in passes of a bounded number of primitives: assembly + set-up (primitive ranges spread
-// over the workers), then rasterisation (row bands spread over the workers).
+// then in passes of a bounded number of primitives: assembly + set-up by primitive chunk, each
+// chunk binning its triangles by row band, then rasterisation band by band. Chunks, bands and
+// vertex ranges are fixed sizes, so the work items do not depend on the thread count.
 #include <algorithm>
 #include <vector>
 
@@ -18,14 +19,21 @@ namespace raster {
 
 namespace {
 
-// Primitives per pass: bounds the set-up memory of one draw (clipping can at most multiply a
-// triangle by kMaxClipVertices - 2).
-constexpr uint32_t kPassPrimitives = 32768;
+constexpr uint32_t kVertexChunk = 1024;
+constexpr uint32_t kPrimitiveChunk = 1024;
+constexpr uint32_t kChunksPerPass = 32;  // bounds the set-up memory of one pass
+constexpr int32_t kBandShift = 3;        // bands of 8 rows
+
+struct Chunk {
+  std::vector<TriSetup> tris;
+  std::vector<uint32_t> binStart;  // per band: first entry in binTris (bands + 1 entries)
+  std::vector<uint32_t> binTris;   // triangle numbers, band by band, in primitive order
+};
 
 struct DrawScratch {
   std::vector<ClipVertex> clip;
   std::vector<ScreenVertex> screen;
-  std::vector<TriSetup> lists[kMaxWorkers];
+  Chunk chunks[kChunksPerPass];
 };
 
 DrawScratch& Scratch() {
@@ -58,28 +66,66 @@ bool ClipRect(const DeviceState& state, const RenderTarget& t, const PixelContex
   return true;
 }
 
+struct VertexJob {
+  const VertexStageSetup* setup;
+  const uint8_t* data;
+  uint32_t stride, first, count;
+  ClipVertex* cv;
+  ScreenVertex* sv;
+};
+
+void VertexItem(void* p, uint32_t item) {
+  const VertexJob& j = *static_cast<const VertexJob*>(p);
+  const uint32_t begin = item * kVertexChunk;
+  const uint32_t n = std::min(kVertexChunk, j.count - begin);
+  RunVertexStage(*j.setup, j.data, j.stride, j.first + begin, n, j.cv + begin, j.sv + begin);
+}
+
 struct PassJob {
   const AssemblyInput* input;
-  uint32_t begin, end;
-  std::vector<TriSetup>* lists;
-  int listCount;
+  uint32_t begin, end;  // primitives of this pass
+  Chunk* chunks;
+  int32_t band0, bands;  // bands covering the clip rectangle
   SpanFn span;
   const PixelContext* px;
 };
 
-void SetupWork(void* p, int worker, int workers) {
+void SetupItem(void* p, uint32_t item) {
   const PassJob& j = *static_cast<const PassJob*>(p);
-  const uint32_t n = j.end - j.begin;
-  const uint32_t b = j.begin + uint32_t(uint64_t(n) * worker / workers);
-  const uint32_t e = j.begin + uint32_t(uint64_t(n) * (worker + 1) / workers);
-  j.lists[worker].clear();
-  AssemblePrimitives(*j.input, b, e, &j.lists[worker]);
+  Chunk& c = j.chunks[item];
+  const uint32_t b = j.begin + item * kPrimitiveChunk;
+  const uint32_t e = std::min(j.end, b + kPrimitiveChunk);
+  c.tris.clear();
+  AssemblePrimitives(*j.input, b, e, &c.tris);
+  // Counting sort of the triangles into the bands they touch.
+  c.binStart.assign(size_t(j.bands) + 1, 0);
+  for (const TriSetup& t : c.tris)
+    for (int32_t band = (t.y0 >> kBandShift) - j.band0; band <= (t.y1 >> kBandShift) - j.band0;
+         ++band)
+      ++c.binStart[band + 1];
+  for (int32_t band = 0; band < j.bands; ++band) c.binStart[band + 1] += c.binStart[band];
+  c.binTris.resize(c.binStart[j.bands]);
+  std::vector<uint32_t>& fill = c.binStart;  // walks forward, then is shifted back
+  for (uint32_t i = 0; i < c.tris.size(); ++i) {
+    const TriSetup& t = c.tris[i];
+    for (int32_t band = (t.y0 >> kBandShift) - j.band0; band <= (t.y1 >> kBandShift) - j.band0;
+         ++band)
+      c.binTris[fill[band]++] = i;
+  }
+  for (int32_t band = j.bands; band > 0; --band) fill[band] = fill[band - 1];
+  fill[0] = 0;
 }
 
-void RasterWork(void* p, int worker, int workers) {
+void BandItem(void* p, uint32_t item) {
   const PassJob& j = *static_cast<const PassJob*>(p);
-  for (int l = 0; l < j.listCount; ++l)  // lists in primitive order
-    RasteriseOwnedRows(j.lists[l].data(), j.lists[l].size(), worker, workers, j.span, *j.px);
+  const int32_t band = int32_t(item);
+  const int32_t y0 = (j.band0 + band) << kBandShift, y1 = y0 + (1 << kBandShift);
+  const uint32_t chunks = (j.end - j.begin + kPrimitiveChunk - 1) / kPrimitiveChunk;
+  for (uint32_t c = 0; c < chunks; ++c) {  // chunks in primitive order
+    const Chunk& ch = j.chunks[c];
+    for (uint32_t k = ch.binStart[band]; k < ch.binStart[band + 1]; ++k)
+      RasteriseRows(ch.tris[ch.binTris[k]], y0, y1, j.span, *j.px);
+  }
 }
 
 }  // namespace
@@ -147,29 +193,35 @@ int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
   VertexStageSetup vs;
   PrepareVertexStage(state, layout, in.viewport, &vs);
 
+  const int workers = WorkerCount();
   DrawScratch& scratch = Scratch();
   scratch.clip.resize(in.vertexCount);
   scratch.screen.resize(in.vertexCount);
-  RunVertexStageParallel(vs, static_cast<const uint8_t*>(stream.data), stream.stride,
-                         static_cast<uint32_t>(lo), in.vertexCount, scratch.clip.data(),
-                         scratch.screen.data());
+  VertexJob vjob{&vs, static_cast<const uint8_t*>(stream.data), stream.stride,
+                 static_cast<uint32_t>(lo), in.vertexCount, scratch.clip.data(),
+                 scratch.screen.data()};
+  ParallelFor((in.vertexCount + kVertexChunk - 1) / kVertexChunk, workers, VertexItem, &vjob);
   in.cv = scratch.clip.data();
   in.sv = scratch.screen.data();
 
-  const SpanFn span = ChooseSpan(px);
-  const int pool = WorkerCount();
-  for (uint32_t begin = 0; begin < prims; begin += kPassPrimitives) {
-    const uint32_t end = std::min(prims, begin + kPassPrimitives);
-    PassJob job{&in, begin, end, scratch.lists, 1, span, &px};
-    // Small passes stay on the calling thread; the pixels are the same either way.
-    const int setupWorkers = std::min<int>(pool, int((end - begin) / 256) + 1);
-    RunOnWorkers(setupWorkers, SetupWork, &job);
-    job.listCount = setupWorkers;
+  PassJob job;
+  job.input = &in;
+  job.chunks = scratch.chunks;
+  job.band0 = in.setup.clipY1 >> kBandShift;
+  job.bands = ((in.setup.clipY2 - 1) >> kBandShift) - job.band0 + 1;
+  job.span = ChooseSpan(px);
+  job.px = &px;
+  const uint32_t passPrimitives = kPrimitiveChunk * kChunksPerPass;
+  for (uint32_t begin = 0; begin < prims; begin += passPrimitives) {
+    job.begin = begin;
+    job.end = std::min(prims, begin + passPrimitives);
+    const uint32_t chunks = (job.end - job.begin + kPrimitiveChunk - 1) / kPrimitiveChunk;
+    ParallelFor(chunks, workers, SetupItem, &job);
     size_t tris = 0;
-    for (int l = 0; l < setupWorkers; ++l) tris += scratch.lists[l].size();
+    for (uint32_t c = 0; c < chunks; ++c) tris += scratch.chunks[c].tris.size();
     if (tris == 0) continue;
-    const int rasterWorkers = tris >= 16 ? pool : 1;
-    RunOnWorkers(rasterWorkers, RasterWork, &job);
+    // A handful of triangles is not worth waking anyone for; the pixels are the same.
+    ParallelFor(uint32_t(job.bands), tris >= 32 ? workers : 1, BandItem, &job);
   }
   return kOk;
 }

@@ -233,6 +233,7 @@ void PreparePixelStage(const DeviceState& state, const RenderTarget& target, Pix
     px.sampler.addressV = sp[samp::AddressV];
     px.sampler.border = sp[samp::BorderColor];
     px.sampler.alphaOr = tex->hasAlpha ? 0u : 0xFF000000u;
+    while ((1 << px.texShift) < tex->width && px.texShift < 30) ++px.texShift;
   }
   px.tfactor = UnpackArgb(r[rs::TextureFactor]);
   px.constant = UnpackArgb(s0[tss::Constant]);

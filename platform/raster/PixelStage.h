@@ -26,6 +26,7 @@ struct PixelContext {
 
   bool sampleTexture;  // the stage reads a bound texture
   Sampler sampler;
+  int32_t texShift;  // log2(width) when the width is a power of two
   StageOp colorOp, alphaOp;
   bool colorFromDiffuse;  // stage 0 disabled, or it reads a texture that is not bound
   bool alphaFromDiffuse;

@@ -57,12 +57,6 @@ inline __m128i Quantize(__m128 c, float scale) {
   return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, _mm_set1_ps(scale)), _mm_set1_ps(0.5f)));
 }
 
-int Log2(int32_t v) {
-  int l = 0;
-  while ((1 << l) < v) ++l;
-  return l;
-}
-
 // kAddress: 0 = power-of-two wrap on both axes (a mask), 1 = anything else (per lane).
 template <bool k565, bool kTextured, int kAddress>
 void SpanVector(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x0, int32_t x1) {
@@ -70,15 +64,17 @@ void SpanVector(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x0
   // Row values exactly as the general span computes them.
   const float zRow = t.z.ref + t.z.dy * fy;
   const float qRow = t.q.ref + t.q.dy * fy;
-  float row[kAttrCount];
-  for (int k = 0; k < kAttrCount; ++k) row[k] = t.attr[k].ref + t.attr[k].dy * fy;
+  // Only what this span reads: u, v and the diffuse colour (attributes 0..5).
+  constexpr int kUsed = kAttrA + 1;
+  float row[kUsed];
+  for (int k = kTextured ? 0 : kAttrR; k < kUsed; ++k) row[k] = t.attr[k].ref + t.attr[k].dy * fy;
 
   uint8_t* crow = px.color + static_cast<int64_t>(y) * px.pitch;
   uint32_t* drow =
       px.depth ? reinterpret_cast<uint32_t*>(px.depth + static_cast<int64_t>(y) * px.depthPitch)
                : nullptr;
   const Sampler& sm = px.sampler;
-  const int texShift = Log2(sm.width);
+  const int texShift = px.texShift;
   const __m128i texMaskU = _mm_set1_epi32(sm.width - 1), texMaskV = _mm_set1_epi32(sm.height - 1);
   const __m128 lanes = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
 
@@ -95,11 +91,18 @@ void SpanVector(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x0
     const __m128i z24 = _mm_cvttps_epi32(_mm_min_ps(
         _mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(16777215.0f)), _mm_set1_ps(0.5f)),
         _mm_set1_ps(16777215.0f)));
-    uint32_t oldDepth[4] = {0, 0, 0, 0};
+    // Whole groups read and write the buffers directly; the last, partial one goes pixel by pixel
+    // so nothing past the span's end is touched.
+    alignas(16) uint32_t oldDepth[4] = {0, 0, 0, 0};
+    __m128i oldD = _mm_setzero_si128();
     if (drow) {
-      std::memcpy(oldDepth, drow + x, sizeof(uint32_t) * n);
-      const __m128i stored =
-          _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(oldDepth)), 8);
+      if (n == 4) {
+        oldD = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drow + x));
+      } else {
+        for (int k = 0; k < n; ++k) oldDepth[k] = drow[x + k];
+        oldD = _mm_load_si128(reinterpret_cast<const __m128i*>(oldDepth));
+      }
+      const __m128i stored = _mm_srli_epi32(oldD, 8);
       live = _mm_and_si128(live, DepthMask(px.zFunc, z24, stored));
       if (_mm_movemask_epi8(live) == 0) continue;
     }
@@ -155,12 +158,24 @@ void SpanVector(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x0
       const __m128i pix = _mm_or_si128(
           _mm_or_si128(_mm_slli_epi32(Quantize(r, 31.0f), 11), _mm_slli_epi32(Quantize(g, 63.0f), 5)),
           Quantize(b, 31.0f));
-      alignas(16) uint32_t out[4], mask[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(out), pix);
-      _mm_store_si128(reinterpret_cast<__m128i*>(mask), m);
+      // To 16 bits: the signed saturating pack is exact after moving 0..65535 to -32768..32767.
+      const __m128i bias = _mm_set1_epi32(0x8000);
+      const __m128i pix16 = _mm_add_epi16(
+          _mm_packs_epi32(_mm_sub_epi32(pix, bias), _mm_setzero_si128()), _mm_set1_epi16(-32768));
+      const __m128i m16 = _mm_packs_epi32(m, _mm_setzero_si128());
       uint16_t* dst = reinterpret_cast<uint16_t*>(crow) + x;
-      for (int k = 0; k < n; ++k)
-        if (mask[k]) dst[k] = static_cast<uint16_t>(out[k]);
+      if (n == 4) {
+        const __m128i o = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst),
+                         _mm_or_si128(_mm_and_si128(m16, pix16), _mm_andnot_si128(m16, o)));
+      } else {
+        alignas(16) uint16_t out[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), pix16);
+        alignas(16) uint16_t keep[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(keep), m16);
+        for (int k = 0; k < n; ++k)
+          if (keep[k]) dst[k] = out[k];
+      }
     } else {
       __m128i alpha = _mm_slli_epi32(Quantize(a, 255.0f), 24);
       if (px.format == format::X8R8G8B8) alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
@@ -168,21 +183,28 @@ void SpanVector(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x0
           _mm_or_si128(alpha, _mm_slli_epi32(Quantize(r, 255.0f), 16)),
           _mm_or_si128(_mm_slli_epi32(Quantize(g, 255.0f), 8), Quantize(b, 255.0f)));
       uint32_t* dst = reinterpret_cast<uint32_t*>(crow) + x;
-      uint32_t old[4] = {0, 0, 0, 0};
-      std::memcpy(old, dst, sizeof(uint32_t) * n);
-      const __m128i merged = _mm_or_si128(
-          _mm_and_si128(m, pix),
-          _mm_andnot_si128(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(old))));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(old), merged);
-      std::memcpy(dst, old, sizeof(uint32_t) * n);
+      if (n == 4) {
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                         _mm_or_si128(_mm_and_si128(m, pix), _mm_andnot_si128(m, old)));
+      } else {
+        alignas(16) uint32_t out[4], keep[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), pix);
+        _mm_store_si128(reinterpret_cast<__m128i*>(keep), m);
+        for (int k = 0; k < n; ++k)
+          if (keep[k]) dst[k] = out[k];
+      }
     }
     if (drow && px.depthWrite) {
-      const __m128i oldD = _mm_loadu_si128(reinterpret_cast<const __m128i*>(oldDepth));
       const __m128i newD =
           _mm_or_si128(_mm_slli_epi32(z24, 8), _mm_and_si128(oldD, _mm_set1_epi32(0xFF)));
       const __m128i merged = _mm_or_si128(_mm_and_si128(m, newD), _mm_andnot_si128(m, oldD));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(oldDepth), merged);
-      std::memcpy(drow + x, oldDepth, sizeof(uint32_t) * n);
+      if (n == 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(drow + x), merged);
+      } else {
+        _mm_store_si128(reinterpret_cast<__m128i*>(oldDepth), merged);
+        for (int k = 0; k < n; ++k) drow[x + k] = oldDepth[k];
+      }
     }
   }
 }

@@ -17,123 +17,147 @@ namespace raster {
 
 namespace {
 
-constexpr int32_t kBandShift = 3;  // bands of 8 rows, dealt round the workers
+inline void CpuPause() {
+#if defined(__SSE2__)
+  _mm_pause();
+#endif
+}
 
-// A fixed set of worker threads. Hand-off is through atomics with a short spin, because draws
-// come in quick bursts (vertex stage, set-up, rasterisation per pass) and waking a sleeping
-// thread costs hundreds of microseconds on a busy machine; an idle worker falls back to sleeping
-// on a condition variable.
+// A fixed set of worker threads. Draws come in quick bursts (vertex stage, set-up, bands), and
+// waking a sleeping thread costs hundreds of microseconds on a busy machine, so an idle worker
+// spins a little before it sleeps on the condition variable.
+//
+// Joining a job: ticket_ holds the job's generation (high 32 bits), a "closed" bit and the number
+// of workers that joined. A worker joins with a compare-exchange while the job is open; the
+// caller closes it once every item is taken and then waits only for the workers that joined.
 class Pool {
  public:
   ~Pool() {
-    std::lock_guard<std::mutex> lock(configMutex_);
+    std::lock_guard<std::mutex> lock(runMutex_);
     Resize(1);
   }
 
   int Size() {
-    std::lock_guard<std::mutex> lock(configMutex_);
+    std::lock_guard<std::mutex> lock(runMutex_);
     if (requested_ == 0) Resize(DefaultCount());
     return int(threads_.size()) + 1;
   }
 
   void Request(int count) {
-    std::lock_guard<std::mutex> lock(configMutex_);
+    std::lock_guard<std::mutex> lock(runMutex_);
     Resize(std::clamp(count <= 0 ? DefaultCount() : count, 1, kMaxWorkers));
   }
 
-  void Run(int workers, void (*fn)(void*, int, int), void* ctx) {
-    // Draws from several threads at once take turns.
-    std::lock_guard<std::mutex> runLock(configMutex_);
-    workers = std::clamp(workers, 1, int(threads_.size()) + 1);
-    if (workers == 1) {
-      fn(ctx, 0, 1);
+  void Run(uint32_t items, int maxWorkers, void (*fn)(void*, uint32_t), void* ctx) {
+    std::lock_guard<std::mutex> lock(runMutex_);  // one job at a time
+    if (maxWorkers <= 1 || threads_.empty() || items <= 1) {
+      for (uint32_t i = 0; i < items; ++i) fn(ctx, i);
       return;
     }
     fn_ = fn;
     ctx_ = ctx;
-    workers_ = workers;
-    pending_.store(workers - 1);
-    generation_.fetch_add(1);  // publishes the job (sequentially consistent)
+    items_ = items;
+    maxJoin_.store(std::min<int>(maxWorkers - 1, int(threads_.size())), std::memory_order_relaxed);
+    next_.store(0, std::memory_order_relaxed);
+    left_.store(0, std::memory_order_relaxed);
+    const uint64_t gen = ++generation_;
+    ticket_.store(gen << 32);  // opens the job; publishes the fields above
     if (sleepers_.load() > 0) {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<std::mutex> wakeLock(mutex_);
       wake_.notify_all();
     }
-    fn(ctx, 0, workers);
-    for (int spins = 0; pending_.load(std::memory_order_acquire) != 0; ++spins) Pause(spins);
+    Work();
+    // Every item is taken: close the job and wait for those who joined to finish theirs.
+    uint64_t t = ticket_.load();
+    while (!ticket_.compare_exchange_weak(t, t | kClosed)) {
+    }
+    const uint32_t joined = uint32_t(t & kJoinMask);
+    for (int spins = 0; left_.load(std::memory_order_acquire) != joined; ++spins)
+      if (spins < 4096) CpuPause();
+      else std::this_thread::yield();
   }
 
  private:
+  static constexpr uint64_t kClosed = 1ull << 31;
+  static constexpr uint64_t kJoinMask = kClosed - 1;
+
   static int DefaultCount() {
     const unsigned hw = std::thread::hardware_concurrency();
     return std::clamp<int>(hw ? int(hw) : 1, 1, kMaxWorkers);
   }
 
-  static void Pause(int spins) {
-    if (spins < 4096) {
-#if defined(__SSE2__)
-      _mm_pause();
-#endif
-    } else {
-      std::this_thread::yield();
+  void Work() {
+    for (;;) {
+      const uint32_t i = next_.fetch_add(1, std::memory_order_relaxed);
+      if (i >= items_) return;
+      fn_(ctx_, i);
+    }
+  }
+
+  // True when this worker joined the job of generation gen.
+  bool Join(uint64_t gen) {
+    uint64_t t = ticket_.load();
+    for (;;) {
+      if ((t >> 32) != gen || (t & kClosed) || int(t & kJoinMask) >= maxJoin_.load(std::memory_order_relaxed)) return false;
+      if (ticket_.compare_exchange_weak(t, t + 1)) return true;
+    }
+  }
+
+  void Loop() {
+    uint64_t seen = ticket_.load() >> 32;
+    constexpr int kSpinBeforeSleep = 5000;
+    for (;;) {
+      uint64_t gen = ticket_.load() >> 32;
+      for (int spins = 0; gen == seen && spins < kSpinBeforeSleep; ++spins) {
+        CpuPause();
+        gen = ticket_.load(std::memory_order_acquire) >> 32;
+      }
+      if (gen == seen) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        sleepers_.fetch_add(1);
+        wake_.wait(lock, [&] { return stop_ || (ticket_.load() >> 32) != seen; });
+        sleepers_.fetch_sub(1);
+        gen = ticket_.load() >> 32;
+      }
+      if (stop_) return;
+      seen = gen;
+      if (!Join(gen)) continue;
+      Work();
+      left_.fetch_add(1, std::memory_order_release);
     }
   }
 
   void Resize(int count) {
     requested_ = count;
     if (int(threads_.size()) + 1 == count) return;
-    stop_.store(true);
-    generation_.fetch_add(1);
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
       wake_.notify_all();
     }
     for (std::thread& t : threads_) t.join();
     threads_.clear();
-    stop_.store(false);
-    // Each thread starts from the generation current now, so the next job is not missed.
-    const uint64_t start = generation_.load();
-    for (int i = 1; i < count; ++i) threads_.emplace_back([this, i, start] { Loop(i, start); });
+    stop_ = false;
+    for (int i = 1; i < count; ++i) threads_.emplace_back([this] { Loop(); });
   }
 
-  void Loop(int index, uint64_t seen) {
-    constexpr int kSpinBeforeSleep = 200000;  // about a millisecond or two of pause instructions
-    for (;;) {
-      uint64_t now = generation_.load();
-      for (int spins = 0; now == seen && spins < kSpinBeforeSleep; ++spins) {
-#if defined(__SSE2__)
-        _mm_pause();
-#endif
-        now = generation_.load(std::memory_order_acquire);
-      }
-      if (now == seen) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        sleepers_.fetch_add(1);
-        wake_.wait(lock, [&] { return generation_.load() != seen; });
-        sleepers_.fetch_sub(1);
-        now = generation_.load();
-      }
-      seen = now;
-      if (stop_.load()) return;
-      if (index >= workers_) continue;
-      fn_(ctx_, index, workers_);
-      pending_.fetch_sub(1, std::memory_order_release);
-    }
-  }
-
-  std::mutex configMutex_;  // held by Run and Resize: one job at a time
+  std::mutex runMutex_;
   int requested_ = 0;
   std::vector<std::thread> threads_;
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::atomic<uint64_t> generation_{0};
-  std::atomic<int> sleepers_{0};
-  std::atomic<int> pending_{0};
   std::atomic<bool> stop_{false};
-  // The job: written by Run before generation_ moves on, read by workers after they see it.
-  void (*fn_)(void*, int, int) = nullptr;
+  std::atomic<int> sleepers_{0};
+  uint64_t generation_ = 0;  // written by Run only
+  std::atomic<uint64_t> ticket_{0};
+  std::atomic<uint32_t> next_{0};
+  std::atomic<uint32_t> left_{0};
+  // The job: written before ticket_ opens it, read only by workers that joined it.
+  void (*fn_)(void*, uint32_t) = nullptr;
   void* ctx_ = nullptr;
-  int workers_ = 1;
+  uint32_t items_ = 0;
+  std::atomic<int> maxJoin_{0};
 };
 
 Pool& ThePool() {
@@ -141,49 +165,14 @@ Pool& ThePool() {
   return pool;
 }
 
-struct VertexJob {
-  const VertexStageSetup* setup;
-  const uint8_t* data;
-  uint32_t stride, first, count;
-  ClipVertex* cv;
-  ScreenVertex* sv;
-};
-
-void VertexWork(void* p, int worker, int workers) {
-  const VertexJob& j = *static_cast<const VertexJob*>(p);
-  const uint32_t begin = uint32_t(uint64_t(j.count) * worker / workers);
-  const uint32_t end = uint32_t(uint64_t(j.count) * (worker + 1) / workers);
-  if (end > begin)
-    RunVertexStage(*j.setup, j.data, j.stride, j.first + begin, end - begin, j.cv + begin,
-                   j.sv + begin);
-}
-
 }  // namespace
 
 int WorkerCount() { return ThePool().Size(); }
 
-void RunOnWorkers(int workers, void (*fn)(void*, int, int), void* ctx) {
-  ThePool().Run(workers, fn, ctx);
+void ParallelFor(uint32_t items, int maxWorkers, void (*fn)(void*, uint32_t), void* ctx) {
+  ThePool().Run(items, maxWorkers, fn, ctx);
 }
 
 void SetThreadCount(int count) { ThePool().Request(count); }
-
-void RunVertexStageParallel(const VertexStageSetup& setup, const uint8_t* data, uint32_t stride,
-                            uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv) {
-  VertexJob job{&setup, data, stride, first, count, cv, sv};
-  const int workers = count >= 2048 ? std::min<int>(WorkerCount(), int(count / 1024)) : 1;
-  RunOnWorkers(workers, VertexWork, &job);
-}
-
-void RasteriseOwnedRows(const TriSetup* tris, size_t count, int worker, int workers, SpanFn span,
-                        const PixelContext& px) {
-  for (size_t i = 0; i < count; ++i) {
-    const TriSetup& t = tris[i];
-    const int32_t b0 = t.y0 >> kBandShift, b1 = t.y1 >> kBandShift;
-    // The first band of this triangle that belongs to this worker (band % workers == worker).
-    int32_t b = b0 + ((worker - b0 % workers) % workers + workers) % workers;
-    for (; b <= b1; b += workers) RasteriseRows(t, b << kBandShift, (b + 1) << kBandShift, span, px);
-  }
-}
 
 }  // namespace raster

@@ -60,7 +60,11 @@ TEST_F(Output, MessageBoxesTakeQueuedAnswersThenDefaults) {
       {0x04, 0},
       {0x03, 0},
   };
+  testing::internal::CaptureStderr();
   for (const auto& c : cases) EXPECT_EQ(c.expected, host::MessageBox(0, "text", "caption", c.type)) << c.type;
+  // Every box answered 0 could not be shown, so its text went to stderr.
+  EXPECT_EQ("caption: text\ncaption: text\ncaption: text\ncaption: text\n",
+            testing::internal::GetCapturedStderr());
   headless::QueueMessageBoxAnswer(6);
   EXPECT_EQ(6, host::MessageBox(3, "q", "c", 0x24));
   const std::vector<headless::MessageBoxRecord>& boxes = headless::MessageBoxes();

@@ -111,29 +111,31 @@ TEST_F(InputFixture, NonFinitePositionsAndPointsDrawNothing) {
   for (uint32_t c : t.color) ASSERT_EQ(c, 0u);
 }
 
-TEST(Threads, SamePixelsWithAnyThreadCount) {
-  // A few thousand overlapping lit, textured, depth-tested triangles in perspective, several
-  // crossing the near plane, drawn with 1, 3 and 8 threads.
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<float> pos(-6, 6), depth(-1, 12);
-  std::vector<rastertest::LVertex> verts(6000);
-  for (auto& p : verts)
-    p = {pos(rng), pos(rng), depth(rng), pos(rng), pos(rng), -1, uint32_t(rng()), pos(rng), pos(rng)};
-  std::vector<uint32_t> checker(64 * 64);
-  for (int i = 0; i < 64 * 64; ++i) checker[i] = uint32_t(rng()) | 0xFF000000u;
-  const RasterTexture tex{checker.data(), 64, 64, false};
+namespace {
 
-  std::vector<uint32_t> first;
-  for (int threads : {1, 3, 8}) {
-    SetThreadCount(threads);
-    Target t(320, 200);
-    DeviceState s;
+// A few thousand overlapping lit, textured, depth-tested triangles in perspective, several
+// crossing the near plane.
+struct RandomScene {
+  std::vector<rastertest::LVertex> verts;
+  std::vector<uint32_t> texels;
+  RasterTexture tex{};
+  DeviceState s;
+
+  RandomScene(int texWidth, int texHeight) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-6, 6), depth(-1, 12);
+    verts.resize(6000);
+    for (auto& p : verts)
+      p = {pos(rng), pos(rng), depth(rng), pos(rng), pos(rng), -1, uint32_t(rng()), pos(rng), pos(rng)};
+    texels.resize(size_t(texWidth) * texHeight);
+    for (uint32_t& t : texels) t = uint32_t(rng());
+    tex = RasterTexture{texels.data(), texWidth, texHeight, false};
     ResetDeviceState(&s, true, 320, 200);
     rastertest::PerspectiveFovLH(s.projection, 1.0f, 1.6f, 0.5f, 50.0f);
     s.texture0 = &tex;
     s.renderStates[rs::CullMode] = cull::None;
-    s.renderStates[rs::SpecularEnable] = 1;
     s.material.Diffuse[0] = s.material.Diffuse[1] = s.material.Diffuse[2] = 1;
+    s.material.Diffuse[3] = 0.5f;
     s.material.Specular[1] = 1;
     s.material.Power = 4;
     Light l{};
@@ -145,19 +147,70 @@ TEST(Threads, SamePixelsWithAnyThreadCount) {
     l.Attenuation0 = 1;
     SetLightAt(&s, 0, l);
     EnableLightAt(&s, 0, true);
+  }
+  // Colour then depth of the whole target.
+  std::vector<uint32_t> Render(uint32_t fmt) {
+    Target t(320, 200, fmt);
     Clear(s, t.rt, clearflag::Target | clearflag::ZBuffer, 0xFF102030, 1.0f, 0);
-    ASSERT_EQ(Draw(s, t, rastertest::kLVertexFvf, verts.data(), uint32_t(verts.size()),
+    EXPECT_EQ(Draw(s, t, rastertest::kLVertexFvf, verts.data(), uint32_t(verts.size()),
                    prim::TriangleList, uint32_t(verts.size() / 3)),
               kOk);
     std::vector<uint32_t> all = t.color;
     all.insert(all.end(), t.depth.begin(), t.depth.end());
-    if (first.empty()) {
-      first = all;
-      size_t drawn = 0;
-      for (size_t i = 0; i < t.color.size(); ++i) drawn += t.color[i] != 0xFF102030u;
-      EXPECT_GT(drawn, t.color.size() / 2);
-    } else {
-      EXPECT_TRUE(all == first) << threads << " threads";
+    return all;
+  }
+};
+
+}  // namespace
+
+TEST(PixelPaths, FastSpansMatchTheGeneralOneBitForBit) {
+  // An alpha test that always passes changes nothing but sends every pixel down the general path.
+  struct Case {
+    int texW, texH;
+    uint32_t fmt, address, shade;
+    bool textured;
+  } cases[] = {
+      {64, 64, format::R5G6B5, taddress::Wrap, shade::Gouraud, true},
+      {64, 32, format::A8R8G8B8, taddress::Wrap, shade::Gouraud, true},
+      {48, 20, format::X8R8G8B8, taddress::Wrap, shade::Gouraud, true},
+      {64, 64, format::R5G6B5, taddress::Mirror, shade::Gouraud, true},
+      {64, 64, format::A8R8G8B8, taddress::Clamp, shade::Flat, true},
+      {64, 64, format::R5G6B5, taddress::Wrap, shade::Gouraud, false},
+      {64, 64, format::A8R8G8B8, taddress::Wrap, shade::Flat, false},
+  };
+  for (const Case& c : cases) {
+    RandomScene scene(c.texW, c.texH);
+    scene.s.samplerStates[0][samp::AddressU] = c.address;
+    scene.s.samplerStates[0][samp::AddressV] = c.address;
+    scene.s.renderStates[rs::ShadeMode] = c.shade;
+    if (!c.textured) scene.s.texture0 = nullptr;
+    const std::vector<uint32_t> fast = scene.Render(c.fmt);
+    scene.s.renderStates[rs::AlphaTestEnable] = 1;
+    scene.s.renderStates[rs::AlphaFunc] = cmp::Always;
+    const std::vector<uint32_t> general = scene.Render(c.fmt);
+    size_t differ = 0;
+    for (size_t i = 0; i < fast.size(); ++i) differ += fast[i] != general[i];
+    EXPECT_EQ(differ, 0u) << "case " << (&c - cases);
+  }
+}
+
+TEST(Threads, SamePixelsWithAnyThreadCount) {
+  // Drawn with 1, 3 and 8 threads, through the fast span and (specular on) the general one.
+  for (bool specular : {false, true}) {
+    RandomScene scene(64, 64);
+    scene.s.renderStates[rs::SpecularEnable] = specular;
+    std::vector<uint32_t> first;
+    for (int threads : {1, 3, 8}) {
+      SetThreadCount(threads);
+      const std::vector<uint32_t> all = scene.Render(format::R5G6B5);
+      if (first.empty()) {
+        first = all;
+        size_t drawn = 0;
+        for (size_t i = 0; i < all.size() / 2; ++i) drawn += all[all.size() / 2 + i] != 0xFFFFFF00u;
+        EXPECT_GT(drawn, all.size() / 4);  // more than half the target has depth written
+      } else {
+        EXPECT_TRUE(all == first) << threads << " threads, specular " << specular;
+      }
     }
   }
   SetThreadCount(0);
