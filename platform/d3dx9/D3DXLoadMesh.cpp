@@ -26,17 +26,9 @@
 namespace {
 
 // Material records come out as the loader fills them: Ambient (0,0,0,1), specular and emissive
-// alpha 1. The reader's stand-in for a mesh without a material list has all its alphas 0.
-bool IsDefaultMaterial(const xfile::Material& m) {
-  const xfile::Material d;
-  return !m.hasTexture && m.diffuse[0] == d.diffuse[0] && m.diffuse[1] == d.diffuse[1] &&
-         m.diffuse[2] == d.diffuse[2] && m.diffuse[3] == d.diffuse[3] && m.power == d.power &&
-         m.specular[0] == d.specular[0] && m.specular[1] == d.specular[1] && m.specular[2] == d.specular[2] &&
-         m.emissive[0] == d.emissive[0] && m.emissive[1] == d.emissive[1] && m.emissive[2] == d.emissive[2];
-}
-
+// alpha 1. The stand-in for a mesh without a material list has all its alphas 0.
 D3DMATERIAL9 ToD3DMaterial(const xfile::Material& m) {
-  const float alpha = IsDefaultMaterial(m) ? 0.0f : 1.0f;
+  const float alpha = m.isDefault ? 0.0f : 1.0f;
   D3DMATERIAL9 r;
   r.Diffuse = {m.diffuse[0], m.diffuse[1], m.diffuse[2], m.diffuse[3]};
   r.Ambient = {0.0f, 0.0f, 0.0f, alpha};

@@ -143,7 +143,7 @@ void MeshBuilder::Add(const RawMesh& raw, const Matrix& world) {
     anyMaterialList_ = true;
     out_->materials.insert(out_->materials.end(), raw.materials.begin(), raw.materials.end());
   } else {
-    out_->materials.emplace_back();
+    out_->materials.emplace_back().isDefault = true;
   }
 
   const uint32_t faces = raw.FaceCount();
@@ -172,6 +172,7 @@ void MeshBuilder::Finish() {
   if (!anyMaterialList_) {
     // No list anywhere: one default material for the whole merged mesh.
     out_->materials.assign(1, Material());
+    out_->materials[0].isDefault = true;
     for (uint32_t& a : out_->attributes) a = 0;
   }
   out_->meshCount = meshCount_;

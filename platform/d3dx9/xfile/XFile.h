@@ -37,6 +37,7 @@ struct Material {
   float emissive[3] = {0.0f, 0.0f, 0.0f};
   bool hasTexture = false;  // false: no TextureFilename child (pTextureFilename is NULL)
   std::string textureName;  // exactly as stored: no unescaping, no path conversion
+  bool isDefault = false;   // the stand-in for a mesh without a material list, not from the file
 };
 
 struct Mesh {
