@@ -28,7 +28,7 @@ fail() {
 # The program runs in another folder: absolute paths.
 PROGRAM=$(cd "$(dirname "$PROGRAM")" && pwd)/$(basename "$PROGRAM")
 [ -n "$XCLOSE" ] && [ -x "$XCLOSE" ] && XCLOSE=$(cd "$(dirname "$XCLOSE")" && pwd)/$(basename "$XCLOSE")
-for tool in Xvfb xdotool xwininfo import convert timeout; do
+for tool in Xvfb xdotool xwininfo import convert compare timeout; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
 
@@ -173,6 +173,39 @@ kill -TERM "$PROGRAM_PID"
 wait_exit 10
 [ "$CODE" = 0 ] || fail "SIGTERM: exit code $CODE"
 echo "ok: SIGTERM ends the program"
+
+# 6. The mouse: horizontal motion turns the camera round the scene; vertical motion, the wheel and
+# the buttons change nothing. Needs the scene, or there is nothing to see turn.
+if [ -n "$SCENE" ] && [ -d "$SCENE" ]; then
+  shot() { X import -window root "$WORK/$1.png" || fail "import failed"; }
+  # differ A B: the number of pixels that differ between two screenshots.
+  differ() {
+    local n
+    n=$(X compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 >/dev/null)
+    echo "${n%% *}"
+  }
+  start_program mouse
+  wait_window
+  wait_picture mouse
+  sleep 0.5
+  shot still1
+  sleep 0.3
+  shot still2
+  [ "$(differ still1 still2)" = 0 ] || fail "the picture changes without input"
+  X xdotool mousemove_relative -- 0 150 || fail "xdotool mousemove_relative failed"
+  X xdotool click 4 click 5 click 1 click 3 || fail "xdotool click failed"
+  sleep 0.5
+  shot vertical
+  [ "$(differ still1 vertical)" = 0 ] || fail "vertical motion, the wheel or a button changed the view"
+  X xdotool mousemove_relative -- 300 0 || fail "xdotool mousemove_relative failed"
+  sleep 0.5
+  shot turned
+  [ "$(differ still1 turned)" != 0 ] || fail "horizontal motion did not turn the camera"
+  X xdotool key Escape || fail "xdotool key failed"
+  wait_exit 10
+  [ "$CODE" = 0 ] || fail "mouse: exit code $CODE"
+  echo "ok: the mouse turns the camera left and right, and nothing else moves it"
+fi
 
 # 5. Without a display it says so and fails instead of running unseen.
 (cd "$RUN_DIR" && env -u DISPLAY timeout -k 5 20 "$PROGRAM") >"$WORK/run-nodisplay.log" 2>&1

@@ -1,4 +1,6 @@
 // A software frame into the window's surface (X shared memory), and pacing to the display.
+#include <stdio.h>
+#include <stdlib.h>
 #include <errno.h>
 #include <time.h>
 
@@ -10,7 +12,38 @@
 
 namespace host {
 
+namespace {
+
+// With TESSAROK_HOST_STATS set, the frame rate of the whole run goes to stderr at exit: the
+// only way to measure the real window's pace from outside.
+struct PresentStats {
+  uint64_t frames = 0;
+  double first = -1.0;
+  bool enabled = false;
+  bool checked = false;
+};
+PresentStats g_stats;
+
+void PrintStats() {
+  const double seconds = Now() - g_stats.first;
+  fprintf(stderr, "host: %llu frames in %.2f s (%.1f fps)\n", (unsigned long long)g_stats.frames, seconds,
+          seconds > 0 ? double(g_stats.frames) / seconds : 0.0);
+}
+
+void CountFrame() {
+  if (!g_stats.checked) {
+    g_stats.checked = true;
+    g_stats.enabled = getenv("TESSAROK_HOST_STATS") != nullptr;
+    if (g_stats.enabled) atexit(PrintStats);
+  }
+  if (!g_stats.enabled) return;
+  if (g_stats.frames++ == 0) g_stats.first = Now();
+}
+
+}  // namespace
+
 void Present(WindowId window, const Frame& frame) {
+  CountFrame();
   sdlhost::Window* w = sdlhost::Find(window);
   if (!w || !w->visible) return;
   SDL_Surface* surface = SDL_GetWindowSurface(w->sdl);
