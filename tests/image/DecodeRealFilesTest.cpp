@@ -34,6 +34,9 @@ struct RealCase {
   uint32_t srcMipLevels;
   size_t levels;
 };
+// Test names carry the file name, not a dump of the record.
+void PrintTo(const RealCase& c, std::ostream* os) { *os << c.name; }
+
 
 class RealFiles : public testing::TestWithParam<RealCase> {};
 

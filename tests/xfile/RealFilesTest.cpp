@@ -16,6 +16,9 @@ struct Expect {
   size_t triangles, vertices, materials;
   bool normals, texCoords, colors;
 };
+// Test names carry the file name, not a dump of the record.
+void PrintTo(const Expect& e, std::ostream* os) { *os << e.file; }
+
 
 // Counts from the test set's README (vertices after splitting corners with different normals).
 const Expect kFiles[] = {
