@@ -98,8 +98,9 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
   return slot->atom;
 }
 
-BOOL WINAPI UnregisterClassA(LPCSTR name, HINSTANCE instance) {
-  TRACE_CALL("UnregisterClassA(%s, %s)", NameText(name).c_str(), HandleText(instance).c_str());
+namespace {
+
+BOOL Unregister(LPCSTR name) {
   WindowClass* c = FindClass(name);
   if (!c) {
     SetError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -114,4 +115,13 @@ BOOL WINAPI UnregisterClassA(LPCSTR name, HINSTANCE instance) {
   c->name.clear();
   c->proc = nullptr;
   return TRUE;
+}
+
+}  // namespace
+
+// The result goes into the trace too: after Escape the window still exists and this fails.
+BOOL WINAPI UnregisterClassA(LPCSTR name, HINSTANCE instance) {
+  const BOOL ok = Unregister(name);
+  TRACE_CALL("UnregisterClassA(%s, %s) -> %d", NameText(name).c_str(), HandleText(instance).c_str(), ok);
+  return ok;
 }

@@ -50,6 +50,7 @@ TEST(Scenario, StartUpRunsInItsOrderWithTheScreenSize) {
   ScenarioResult r = RunScenario(std::string("screen 1024 768\nat 5 ") + kEscape, DemoFolder());
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_TRUE(InOrder(r, {
+      "GetSystemMetrics(0)",
       "GetSystemMetrics(1)",
       "CoInitialize(NULL)",
       "LoadIconA(0x400000, \"Velmorin.ico\")",
@@ -94,7 +95,7 @@ TEST(Scenario, EscapeQuitsAndLeavesTheWindowAndTheDevice) {
   EXPECT_EQ(r.Find("DefWindowProcA(0x10001, 0x82"), -1) << "the window is never destroyed";
   ASSERT_GE(r.trace.size(), 2u);
   EXPECT_EQ(r.trace[r.trace.size() - 2], "CoUninitialize()");
-  EXPECT_EQ(r.trace.back().rfind("UnregisterClassA(\"WINDOWSCLASS\"", 0), 0u) << r.trace.back();
+  EXPECT_EQ(r.trace.back(), "UnregisterClassA(\"WINDOWSCLASS\", 0x400000) -> 0") << "a window of the class exists";
 }
 
 TEST(Scenario, OtherKeysChangeNothing) {
@@ -111,7 +112,7 @@ TEST(Scenario, ClosingReleasesTheObjectThenTheDeviceThenQuits) {
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_TRUE(InOrder(r, {"DefWindowProcA(0x10001, 0x112, 0xf060)", "DefWindowProcA(0x10001, 0x10,",
                           "IDirect3D9.Release()", "IDirect3DDevice9.Release()", "PostQuitMessage(0)",
-                          "CoUninitialize()", "UnregisterClassA(\"WINDOWSCLASS\""}));
+                          "CoUninitialize()", "UnregisterClassA(\"WINDOWSCLASS\", 0x400000) -> 1"}));
   EXPECT_EQ(r.Find("TestCooperativeLevel", r.Find("PostQuitMessage(0)")), -1)
       << "no device call after the release";
 }
