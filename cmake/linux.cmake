@@ -33,11 +33,17 @@ endforeach()
 
 include(cmake/program.cmake OPTIONAL)
 
-foreach(dir tools/demogen tools/meshinfo tools/snapshot tools/bench)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+file(GLOB tool_dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tools/*)
+foreach(dir ${tool_dirs})
+  if(EXISTS ${dir}/CMakeLists.txt)
     add_subdirectory(${dir})
   endif()
 endforeach()
+
+# The fuzz targets (clang with TESSAROK_FUZZ=ON only; see tools/fuzz.sh).
+if(EXISTS ${CMAKE_SOURCE_DIR}/fuzz/CMakeLists.txt)
+  add_subdirectory(fuzz)
+endif()
 
 if(TESSAROK_TESTS)
   file(GLOB test_dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
