@@ -9,8 +9,8 @@ namespace {
 inline void Emit(const SetupContext& ctx, const ScreenVertex& a, const ScreenVertex& b,
                  const ScreenVertex& c, const float* fd, const float* fs,
                  std::vector<TriSetup>* out) {
-  out->emplace_back();
-  if (!SetupTriangle(ctx, a, b, c, fd, fs, &out->back())) out->pop_back();
+  TriSetup t;  // left uninitialised: SetupTriangle fills every field it keeps
+  if (SetupTriangle(ctx, a, b, c, fd, fs, &t)) out->push_back(t);
 }
 
 }  // namespace
@@ -25,11 +25,14 @@ void AssemblePrimitives(const AssemblyInput& in, uint32_t begin, uint32_t end,
     if (in.primitiveType == prim::TriangleList) {
       e0 = 3 * p, e1 = 3 * p + 1, e2 = 3 * p + 2;
     } else if (in.primitiveType == prim::TriangleStrip) {
-      // Every second strip triangle is taken reversed so all keep the strip's winding.
-      if (p & 1) e0 = p + 1, e1 = p, e2 = p + 2;
+      // Every second strip triangle is taken as (p, p+2, p+1) so all keep the strip's winding;
+      // vertex p stays first, the one flat shading takes its colour from.
+      if (p & 1) e0 = p, e1 = p + 2, e2 = p + 1;
       else e0 = p, e1 = p + 1, e2 = p + 2;
     } else {
-      e0 = p + 1, e1 = p + 2, e2 = 0;  // fan: the winding of (0, p+1, p+2)
+      // Fan: the winding of (0, p+1, p+2), started at p+1 so flat shading takes that vertex's
+      // colour rather than the centre's.
+      e0 = p + 1, e1 = p + 2, e2 = 0;
     }
     const int64_t i0 = in.reader.Get(e0) - in.firstVertex;
     const int64_t i1 = in.reader.Get(e1) - in.firstVertex;

@@ -5,6 +5,7 @@
 
 #include "Output.h"
 #include "Raster.h"
+#include "Workers.h"
 
 namespace raster {
 
@@ -32,8 +33,8 @@ Box ViewportBox(const DeviceState& state) {
   return b;
 }
 
-void ClearBox(const RenderTarget& t, Box b, uint32_t flags, uint32_t color, float z,
-              uint32_t stencil) {
+void ClearRows(const RenderTarget& t, Box b, uint32_t flags, uint32_t color, float z,
+               uint32_t stencil) {
   if (flags & clearflag::Target && t.color) {
     const Box c = Intersect(b, Box{0, 0, t.width, t.height});
     if (c.x1 < c.x2 && c.y1 < c.y2) {
@@ -71,6 +72,36 @@ void ClearBox(const RenderTarget& t, Box b, uint32_t flags, uint32_t color, floa
       }
     }
   }
+}
+
+struct ClearJob {
+  const RenderTarget* t;
+  Box b;
+  uint32_t flags, color, stencil;
+  float z;
+};
+
+constexpr int32_t kClearRows = 32;
+
+void ClearItem(void* p, uint32_t item) {
+  const ClearJob& j = *static_cast<const ClearJob*>(p);
+  Box rows = j.b;
+  rows.y1 = j.b.y1 + int32_t(item) * kClearRows;
+  rows.y2 = std::min(j.b.y2, rows.y1 + kClearRows);
+  ClearRows(*j.t, rows, j.flags, j.color, j.z, j.stencil);
+}
+
+// Large clears (a full-screen one is 12 MB at 1920x1080) are cut into row bands for the workers.
+void ClearBox(const RenderTarget& t, Box b, uint32_t flags, uint32_t color, float z,
+              uint32_t stencil) {
+  if (b.x1 >= b.x2 || b.y1 >= b.y2) return;
+  const int64_t area = int64_t(b.x2 - b.x1) * (b.y2 - b.y1);
+  if (area < 65536) {
+    ClearRows(t, b, flags, color, z, stencil);
+    return;
+  }
+  ClearJob job{&t, b, flags, color, stencil, z};
+  ParallelFor(uint32_t((b.y2 - b.y1 + kClearRows - 1) / kClearRows), WorkerCount(), ClearItem, &job);
 }
 
 }  // namespace

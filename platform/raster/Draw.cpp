@@ -23,6 +23,7 @@ constexpr uint32_t kVertexChunk = 1024;
 constexpr uint32_t kPrimitiveChunk = 1024;
 constexpr uint32_t kChunksPerPass = 32;  // bounds the set-up memory of one pass
 constexpr int32_t kBandShift = 3;        // bands of 8 rows
+constexpr int64_t kParallelArea = 16384;  // pixels of bounding box worth sharing out
 
 struct Chunk {
   std::vector<TriSetup> tris;
@@ -217,11 +218,14 @@ int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
     job.end = std::min(prims, begin + passPrimitives);
     const uint32_t chunks = (job.end - job.begin + kPrimitiveChunk - 1) / kPrimitiveChunk;
     ParallelFor(chunks, workers, SetupItem, &job);
-    size_t tris = 0;
-    for (uint32_t c = 0; c < chunks; ++c) tris += scratch.chunks[c].tris.size();
-    if (tris == 0) continue;
-    // A handful of triangles is not worth waking anyone for; the pixels are the same.
-    ParallelFor(uint32_t(job.bands), tris >= 32 ? workers : 1, BandItem, &job);
+    // Small work is not worth waking anyone for (the pixels are the same either way); the
+    // bounding boxes say how much there is, so two triangles covering the screen still spread.
+    int64_t area = 0;
+    for (uint32_t c = 0; c < chunks && area < kParallelArea; ++c)
+      for (const TriSetup& t : scratch.chunks[c].tris)
+        area += int64_t(t.x1 - t.x0 + 1) * (t.y1 - t.y0 + 1);
+    if (area == 0) continue;
+    ParallelFor(uint32_t(job.bands), area >= kParallelArea ? workers : 1, BandItem, &job);
   }
   return kOk;
 }

@@ -1,5 +1,7 @@
 #include "PixelStage.h"
 
+#include <algorithm>
+
 #include "Output.h"
 
 namespace raster {
@@ -208,6 +210,8 @@ void PreparePixelStage(const DeviceState& state, const RenderTarget& target, Pix
   px.depthWrite = px.depthTest && r[rs::ZWriteEnable] != 0;
   px.zFunc = r[rs::ZFunc];
   if (!px.depthTest) px.depth = nullptr;
+  px.rowPixels = target.width;
+  if (px.depth) px.rowPixels = std::min(px.rowPixels, target.depthWidth);
 
   const uint32_t* s0 = state.stageStates[0];
   px.colorOp = StageOp{s0[tss::ColorOp], s0[tss::ColorArg0], s0[tss::ColorArg1], s0[tss::ColorArg2]};

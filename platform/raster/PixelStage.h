@@ -20,6 +20,7 @@ struct PixelContext {
   uint32_t format;
   uint8_t* depth;  // null: no depth test and no depth write
   int32_t depthPitch;
+  int32_t rowPixels;  // pixels every colour and depth row holds (the narrower buffer's width)
   bool depthTest;
   bool depthWrite;
   uint32_t zFunc;

@@ -80,6 +80,9 @@ void SpanVector(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x0
 
   for (int32_t x = x0; x <= x1; x += 4) {
     const int n = x1 - x + 1 < 4 ? x1 - x + 1 : 4;
+    // Four pixels inside the row can be read and written whole even when fewer are covered:
+    // the others are written back unchanged, and no other thread touches this row.
+    const bool whole = x + 3 < px.rowPixels;
     static const int32_t kLaneMasks[5][4] = {
         {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
     __m128i live = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneMasks[n]));
@@ -91,12 +94,11 @@ void SpanVector(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x0
     const __m128i z24 = _mm_cvttps_epi32(_mm_min_ps(
         _mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(16777215.0f)), _mm_set1_ps(0.5f)),
         _mm_set1_ps(16777215.0f)));
-    // Whole groups read and write the buffers directly; the last, partial one goes pixel by pixel
-    // so nothing past the span's end is touched.
+    // Groups at the row's very end go pixel by pixel so nothing past the row is touched.
     alignas(16) uint32_t oldDepth[4] = {0, 0, 0, 0};
     __m128i oldD = _mm_setzero_si128();
     if (drow) {
-      if (n == 4) {
+      if (whole) {
         oldD = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drow + x));
       } else {
         for (int k = 0; k < n; ++k) oldDepth[k] = drow[x + k];
@@ -146,11 +148,12 @@ void SpanVector(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x0
         }
       }
       const __m128i tx = _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
-      // MODULATE(texture, diffuse) and SELECTARG1(texture) for alpha.
-      r = Sat4(_mm_mul_ps(Unorm(tx, 16), r));
-      g = Sat4(_mm_mul_ps(Unorm(tx, 8), g));
-      b = Sat4(_mm_mul_ps(Unorm(tx, 0), b));
-      a = Sat4(Unorm(tx, 24));
+      // MODULATE(texture, diffuse) and SELECTARG1(texture) for alpha. Both factors lie in 0..1,
+      // so the general span's saturation of the results changes nothing and is left out.
+      r = _mm_mul_ps(Unorm(tx, 16), r);
+      g = _mm_mul_ps(Unorm(tx, 8), g);
+      b = _mm_mul_ps(Unorm(tx, 0), b);
+      a = Unorm(tx, 24);
     }
 
     const __m128i m = live;
@@ -164,7 +167,7 @@ void SpanVector(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x0
           _mm_packs_epi32(_mm_sub_epi32(pix, bias), _mm_setzero_si128()), _mm_set1_epi16(-32768));
       const __m128i m16 = _mm_packs_epi32(m, _mm_setzero_si128());
       uint16_t* dst = reinterpret_cast<uint16_t*>(crow) + x;
-      if (n == 4) {
+      if (whole) {
         const __m128i o = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst),
                          _mm_or_si128(_mm_and_si128(m16, pix16), _mm_andnot_si128(m16, o)));
@@ -183,7 +186,7 @@ void SpanVector(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x0
           _mm_or_si128(alpha, _mm_slli_epi32(Quantize(r, 255.0f), 16)),
           _mm_or_si128(_mm_slli_epi32(Quantize(g, 255.0f), 8), Quantize(b, 255.0f)));
       uint32_t* dst = reinterpret_cast<uint32_t*>(crow) + x;
-      if (n == 4) {
+      if (whole) {
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
                          _mm_or_si128(_mm_and_si128(m, pix), _mm_andnot_si128(m, old)));
@@ -199,7 +202,7 @@ void SpanVector(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x0
       const __m128i newD =
           _mm_or_si128(_mm_slli_epi32(z24, 8), _mm_and_si128(oldD, _mm_set1_epi32(0xFF)));
       const __m128i merged = _mm_or_si128(_mm_and_si128(m, newD), _mm_andnot_si128(m, oldD));
-      if (n == 4) {
+      if (whole) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(drow + x), merged);
       } else {
         _mm_store_si128(reinterpret_cast<__m128i*>(oldDepth), merged);

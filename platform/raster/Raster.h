@@ -1,14 +1,18 @@
 // The software pipeline that draws what the Direct3D 9 fixed-function pipeline draws.
 //
 // The device owns a DeviceState, the render target memory and decoded copies of its textures, and
-// calls Clear / DrawIndexed with them. Nothing here keeps state between calls, allocates without a
-// bound, or throws; bad input gives kInvalidCall or draws nothing.
+// calls Clear / DrawIndexed with them. No drawing state is kept between calls (only reusable
+// scratch memory and the worker threads); nothing allocates without a bound or throws; bad input
+// gives kInvalidCall or draws nothing.
 //
 // Conventions used throughout the pipeline:
 //   - clip space is D3D's: -w <= x <= w, -w <= y <= w, 0 <= z <= w;
 //   - screen space has y down and pixel (i, j)'s centre at the point (i, j), so the target's
 //     top-left corner is at (-0.5, -0.5);
-//   - depth is 0 (near) .. 1 (far).
+//   - depth is 0 (near) .. 1 (far);
+//   - every attribute (texture coordinates and colours alike) is interpolated perspective-
+//     correctly, as current hardware does; depth is linear in screen space;
+//   - the same calls give the same pixels on every machine and with any thread count.
 #pragma once
 
 #include <cstdint>
@@ -77,7 +81,8 @@ void ClearRects(const DeviceState& state, const RenderTarget& target, const Rast
                 uint32_t rectCount, uint32_t flags, uint32_t color, float z, uint32_t stencil);
 
 // Draws primitiveCount primitives of primitiveType (prim::TriangleList / Strip / Fan; point and
-// line types are accepted and draw nothing). The k-th vertex of the draw is
+// line types are accepted and draw nothing). Fill mode is always solid; fog and the stencil test
+// are not drawn. The k-th vertex of the draw is
 //   baseVertexIndex + indices[startIndex + k]   (indexed), or
 //   baseVertexIndex + startIndex + k            (indices.data == null).
 // A triangle with any vertex outside 0..vertexCount-1 is skipped; indices past indexCount end

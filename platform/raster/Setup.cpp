@@ -66,11 +66,9 @@ bool SetupTriangle(const SetupContext& ctx, const ScreenVertex& v0, const Screen
   plane(v0.q, v1.q, v2.q, &t.q);
   for (int k = 0; k < kAttrCount; ++k) plane(v0.attr[k], v1.attr[k], v2.attr[k], &t.attr[k]);
   t.flat = ctx.flat;
-  if (ctx.flat) {
-    for (int k = 0; k < 4; ++k) {
-      t.flatDiffuse[k] = flatDiffuse[k];
-      t.flatSpecular[k] = flatSpecular[k];
-    }
+  for (int k = 0; k < 4; ++k) {
+    t.flatDiffuse[k] = flatDiffuse[k];
+    t.flatSpecular[k] = flatSpecular[k];
   }
   return true;
 }

@@ -215,3 +215,52 @@ TEST(Threads, SamePixelsWithAnyThreadCount) {
   }
   SetThreadCount(0);
 }
+
+TEST(Hostile, RandomBytesStatesAndMatricesNeverCrash) {
+  // Garbage everywhere: vertex bytes, FVFs, indices, transforms, viewport and the states that
+  // steer the pipeline. Nothing is checked but that every call returns (run it under the
+  // sanitizers to see the memory stays in bounds).
+  std::mt19937 rng(12345);
+  std::vector<uint8_t> bytes(4096);
+  std::vector<uint16_t> idx(300);
+  const uint32_t fvfs[] = {kTVertexFvf, rastertest::kLVertexFvf, rastertest::kNVertexFvf,
+                           fvf::Xyz, fvf::Xyzw | fvf::Specular | 0x200, 0x00E | fvf::Diffuse};
+  std::uniform_real_distribution<float> wide(-1e4f, 1e4f);
+  auto R = [&](uint32_t n) { return uint32_t(rng() % n); };
+  for (int round = 0; round < 200; ++round) {
+    for (uint8_t& b : bytes) b = uint8_t(rng());
+    for (uint16_t& i : idx) i = uint16_t(R(64));
+    Target t(37, 23, round % 2 ? format::R5G6B5 : format::A8R8G8B8);
+    DeviceState s;
+    ResetDeviceState(&s, true, 37, 23);
+    for (float* m : {s.world, s.view, s.projection})
+      for (int k = 0; k < 16; ++k) m[k] = (R(4) == 0) ? wide(rng) : m[k] + wide(rng) * 1e-3f;
+    s.viewport = Viewport{R(40), R(30), R(60), R(40), 0.0f, 1.0f};
+    const uint32_t picks[][2] = {{rs::CullMode, 1 + R(3)},      {rs::ZFunc, R(10)},
+                                 {rs::ShadeMode, 1 + R(2)},     {rs::SpecularEnable, R(2)},
+                                 {rs::AlphaBlendEnable, R(2)},  {rs::SrcBlend, R(12)},
+                                 {rs::DestBlend, R(12)},        {rs::NormalizeNormals, R(2)},
+                                 {rs::Lighting, R(2)},          {rs::AlphaTestEnable, R(2)}};
+    for (const auto& p : picks) s.renderStates[p[0]] = p[1];
+    s.stageStates[0][tss::ColorOp] = 1 + R(26);
+    s.stageStates[0][tss::ColorArg1] = R(0x40);
+    s.samplerStates[0][samp::AddressU] = R(6);
+    std::vector<uint32_t> texels(5 * 3, 0xFF808080u);
+    const RasterTexture tex{texels.data(), 5, 3, R(2) == 0};
+    if (R(2)) s.texture0 = &tex;
+    Light l{};
+    l.Type = 1 + R(3);
+    l.Range = wide(rng);
+    l.Attenuation0 = float(R(2));
+    l.Theta = wide(rng);
+    l.Phi = wide(rng);
+    l.Falloff = wide(rng);
+    SetLightAt(&s, R(8), l);
+    EnableLightAt(&s, R(8), true);
+    const uint32_t fvf = fvfs[R(6)];
+    const uint32_t stride = 16 + R(48);
+    const VertexStream vs{bytes.data(), stride, fvf, uint32_t(bytes.size() / stride)};
+    const IndexStream is{R(2) ? idx.data() : nullptr, 2, uint32_t(idx.size())};
+    DrawIndexed(s, t.rt, vs, 4 + R(3), is, int32_t(R(9)) - 4, R(20), R(120));
+  }
+}

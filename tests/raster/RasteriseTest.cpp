@@ -186,6 +186,19 @@ TEST(Shading, FlatUsesTheFirstVertexGouraudInterpolates) {
   EXPECT_NEAR(int(rastertest::Channel(b, 0)), 128, 1);
 }
 
+TEST(Shading, FlatStripTriangleTakesItsFirstVertex) {
+  // Strip triangle k is drawn from vertex k's colour: (0,1,2) red, (1,3,2) green.
+  Target t(16, 16);
+  DeviceState s;
+  ResetDeviceState(&s, false, 16, 16);
+  s.renderStates[rs::ShadeMode] = shade::Flat;
+  const TVertex v[4] = {{0, 0, 0, 1, 0xFFFF0000, 0, 0}, {16, 0, 0, 1, 0xFF00FF00, 0, 0},
+                        {0, 16, 0, 1, 0xFF0000FF, 0, 0}, {16, 16, 0, 1, 0xFFFFFFFF, 0, 0}};
+  ASSERT_EQ(Draw(s, t, kTVertexFvf, v, 4, prim::TriangleStrip, 2), kOk);
+  EXPECT_EQ(t.Pixel(2, 2), 0xFFFF0000u);
+  EXPECT_EQ(t.Pixel(13, 13), 0xFF00FF00u);
+}
+
 TEST(Output, R5G6B5RoundsToNearest) {
   // Vertex colours straight to a 565 target: (uint)(c/255*31 + 0.5) per channel, no dither.
   struct Case {
