@@ -12,6 +12,13 @@ DeviceChild::DeviceChild(Device* device, D3DPOOL pool, bool blocksReset, bool nu
 
 DeviceChild::~DeviceChild() = default;
 
+HRESULT DeviceChild::HandOutDevice(IDirect3DDevice9** ppDevice) const {
+  if (!ppDevice) return D3DERR_INVALIDCALL;
+  device_->AddRef();
+  *ppDevice = device_;
+  return D3D_OK;
+}
+
 ULONG DeviceChild::AddRefPublic() {
   if (publicRefs_++ == 0) {
     device_->AddRef();

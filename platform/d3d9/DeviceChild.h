@@ -33,6 +33,8 @@ class DeviceChild {
   void ReleasePrivate();
 
   Device* OwnerDevice() const { return device_; }
+  // IDirect3DResource9::GetDevice for every resource: the device with a reference added.
+  HRESULT HandOutDevice(IDirect3DDevice9** ppDevice) const;
   D3DPOOL Pool() const { return pool_; }
   // A small number, unique in the process, for traces ("tex3"): pointers differ between runs.
   // 0 for objects that are not numbered.

@@ -8,6 +8,7 @@
 #include "Direct3DSurface9.h"
 #include "Direct3DVertexBuffer9.h"
 #include "TraceText.h"
+#include "common/Fvf.h"
 #include "common/Trace.h"
 #include "host/Host.h"
 
@@ -31,32 +32,6 @@ uint64_t VerticesFor(D3DPRIMITIVETYPE type, UINT count) {
   }
 }
 
-// Bytes of one vertex in FVF layout; 0 for an FVF without a position.
-uint32_t FvfStride(DWORD fvf) {
-  uint32_t size = 0;
-  switch (fvf & D3DFVF_POSITION_MASK) {
-    case D3DFVF_XYZ: size = 12; break;
-    case D3DFVF_XYZRHW: size = 16; break;
-    case D3DFVF_XYZW: size = 16; break;
-    case D3DFVF_XYZB1: size = 16; break;
-    case D3DFVF_XYZB2: size = 20; break;
-    case D3DFVF_XYZB3: size = 24; break;
-    case D3DFVF_XYZB4: size = 28; break;
-    case D3DFVF_XYZB5: size = 32; break;
-    default: return 0;
-  }
-  if (fvf & D3DFVF_NORMAL) size += 12;
-  if (fvf & D3DFVF_PSIZE) size += 4;
-  if (fvf & D3DFVF_DIFFUSE) size += 4;
-  if (fvf & D3DFVF_SPECULAR) size += 4;
-  const uint32_t sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-  if (sets > 8) return 0;
-  for (uint32_t i = 0; i < sets; ++i) {
-    static const uint32_t kSetSize[4] = {8, 12, 16, 4};  // TEXTUREFORMAT2, 3, 4, 1
-    size += kSetSize[(fvf >> (16 + 2 * i)) & 3];
-  }
-  return size;
-}
 
 }  // namespace
 
@@ -137,7 +112,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
     const uint64_t needed = VerticesFor(PrimitiveType, PrimitiveCount);
     if (needed == 0 || PrimitiveCount > kMaxPrimitives) return D3DERR_INVALIDCALL;
     const Stream& s = streams_[0];
-    if (!s.buffer || s.stride == 0 || FvfStride(fvf_) == 0 || s.stride < FvfStride(fvf_))
+    if (!s.buffer || s.stride == 0 || FvfVertexSize(fvf_) == 0 || s.stride < FvfVertexSize(fvf_))
       return D3DERR_INVALIDCALL;
     if (s.offset > s.buffer->Size()) return D3DERR_INVALIDCALL;
     const uint32_t vertexCount = (s.buffer->Size() - s.offset) / s.stride;
@@ -158,8 +133,8 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
     const uint64_t needed = VerticesFor(PrimitiveType, primCount);
     if (needed == 0 || primCount > kMaxPrimitives || NumVertices == 0) return D3DERR_INVALIDCALL;
     const Stream& s = streams_[0];
-    if (!s.buffer || !indices_ || s.stride == 0 || FvfStride(fvf_) == 0 ||
-        s.stride < FvfStride(fvf_))
+    if (!s.buffer || !indices_ || s.stride == 0 || FvfVertexSize(fvf_) == 0 ||
+        s.stride < FvfVertexSize(fvf_))
       return D3DERR_INVALIDCALL;
     if (s.offset > s.buffer->Size()) return D3DERR_INVALIDCALL;
     const uint32_t indexSize = indices_->IndexSize();
@@ -183,7 +158,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCo
   HRESULT hr = [&]() -> HRESULT {
     const uint64_t needed = VerticesFor(PrimitiveType, PrimitiveCount);
     if (needed == 0 || PrimitiveCount > kMaxPrimitives || !pVertexStreamZeroData) return D3DERR_INVALIDCALL;
-    if (FvfStride(fvf_) == 0 || VertexStreamZeroStride < FvfStride(fvf_)) return D3DERR_INVALIDCALL;
+    if (FvfVertexSize(fvf_) == 0 || VertexStreamZeroStride < FvfVertexSize(fvf_)) return D3DERR_INVALIDCALL;
     // The runtime unbinds stream 0 after a draw from user memory.
     if (streams_[0].buffer) streams_[0].buffer->ReleasePrivate();
     streams_[0] = Stream{};
@@ -207,7 +182,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
         NumVertices == 0)
       return D3DERR_INVALIDCALL;
     if (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
-    if (FvfStride(fvf_) == 0 || VertexStreamZeroStride < FvfStride(fvf_)) return D3DERR_INVALIDCALL;
+    if (FvfVertexSize(fvf_) == 0 || VertexStreamZeroStride < FvfVertexSize(fvf_)) return D3DERR_INVALIDCALL;
     const uint64_t vertexCount = uint64_t(MinVertexIndex) + NumVertices;
     if (vertexCount > 0xFFFFFFFFu) return D3DERR_INVALIDCALL;
     // Stream 0 and the index buffer are both unbound afterwards, as the runtime does.

@@ -6,8 +6,7 @@
 
 #include <stdint.h>
 
-#include <vector>
-
+#include "BufferMemory.h"
 #include "DeviceChild.h"
 
 namespace d3d9 {
@@ -27,8 +26,8 @@ class Direct3DIndexBuffer9 final : public IDirect3DIndexBuffer9, public DeviceCh
   HRESULT STDMETHODCALLTYPE Unlock() override;
   HRESULT STDMETHODCALLTYPE GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
 
-  const uint8_t* Data() const { return data_.data(); }
-  uint32_t Size() const { return uint32_t(data_.size()); }
+  const uint8_t* Data() const { return memory_.bytes.data(); }
+  uint32_t Size() const { return uint32_t(memory_.bytes.size()); }
   uint32_t IndexSize() const { return format_ == D3DFMT_INDEX32 ? 4u : 2u; }
 
  private:
@@ -37,8 +36,7 @@ class Direct3DIndexBuffer9 final : public IDirect3DIndexBuffer9, public DeviceCh
 
   DWORD usage_;
   D3DFORMAT format_;
-  std::vector<uint8_t> data_;
-  uint32_t lockCount_ = 0;
+  BufferMemory memory_;
 };
 
 }  // namespace d3d9

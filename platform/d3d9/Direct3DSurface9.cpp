@@ -94,12 +94,7 @@ ULONG Direct3DSurface9::Release() {
   return container_ ? container_->Release() : ReleasePublic();
 }
 
-HRESULT Direct3DSurface9::GetDevice(IDirect3DDevice9** ppDevice) {
-  if (!ppDevice) return D3DERR_INVALIDCALL;
-  OwnerDevice()->AddRef();
-  *ppDevice = OwnerDevice();
-  return D3D_OK;
-}
+HRESULT Direct3DSurface9::GetDevice(IDirect3DDevice9** ppDevice) { return HandOutDevice(ppDevice); }
 
 D3DRESOURCETYPE Direct3DSurface9::GetType() { return D3DRTYPE_SURFACE; }
 

@@ -80,12 +80,7 @@ HRESULT Direct3DTexture9::QueryInterface(REFIID riid, void** ppvObject) {
 ULONG Direct3DTexture9::AddRef() { return AddRefPublic(); }
 ULONG Direct3DTexture9::Release() { return ReleasePublic(); }
 
-HRESULT Direct3DTexture9::GetDevice(IDirect3DDevice9** ppDevice) {
-  if (!ppDevice) return D3DERR_INVALIDCALL;
-  OwnerDevice()->AddRef();
-  *ppDevice = OwnerDevice();
-  return D3D_OK;
-}
+HRESULT Direct3DTexture9::GetDevice(IDirect3DDevice9** ppDevice) { return HandOutDevice(ppDevice); }
 
 D3DRESOURCETYPE Direct3DTexture9::GetType() { return D3DRTYPE_TEXTURE; }
 

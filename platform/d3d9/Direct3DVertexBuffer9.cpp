@@ -16,10 +16,7 @@ Direct3DVertexBuffer9::~Direct3DVertexBuffer9() = default;
 Direct3DVertexBuffer9* Direct3DVertexBuffer9::Create(Device* device, UINT length, DWORD usage,
                                                      DWORD fvf, D3DPOOL pool) {
   Direct3DVertexBuffer9* b = new (std::nothrow) Direct3DVertexBuffer9(device, usage, fvf, pool);
-  if (!b) return nullptr;
-  try {
-    b->data_.assign(length, 0);
-  } catch (...) {
+  if (b && !b->memory_.Allocate(length)) {
     delete b;
     return nullptr;
   }
@@ -40,36 +37,19 @@ HRESULT Direct3DVertexBuffer9::QueryInterface(REFIID riid, void** ppvObject) {
 ULONG Direct3DVertexBuffer9::AddRef() { return AddRefPublic(); }
 ULONG Direct3DVertexBuffer9::Release() { return ReleasePublic(); }
 
-HRESULT Direct3DVertexBuffer9::GetDevice(IDirect3DDevice9** ppDevice) {
-  if (!ppDevice) return D3DERR_INVALIDCALL;
-  OwnerDevice()->AddRef();
-  *ppDevice = OwnerDevice();
-  return D3D_OK;
-}
+HRESULT Direct3DVertexBuffer9::GetDevice(IDirect3DDevice9** ppDevice) { return HandOutDevice(ppDevice); }
 
 D3DRESOURCETYPE Direct3DVertexBuffer9::GetType() { return D3DRTYPE_VERTEXBUFFER; }
 
 HRESULT Direct3DVertexBuffer9::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) {
-  HRESULT hr = [&]() -> HRESULT {
-    if (!ppbData) return D3DERR_INVALIDCALL;
-    *ppbData = nullptr;
-    const uint64_t size = data_.size();
-    // Size 0 means "to the end"; a range past the end is refused rather than clipped.
-    if (OffsetToLock > size) return D3DERR_INVALIDCALL;
-    const uint64_t length = SizeToLock ? SizeToLock : size - OffsetToLock;
-    if (OffsetToLock + length > size) return D3DERR_INVALIDCALL;
-    *ppbData = data_.data() + OffsetToLock;
-    ++lockCount_;
-    return D3D_OK;
-  }();
+  const HRESULT hr = memory_.Lock(OffsetToLock, SizeToLock, ppbData);
   TRACE_CALL("vb%u.Lock(%u, %u, 0x%x)%s", Serial(), OffsetToLock, SizeToLock, unsigned(Flags),
              ResultText(hr).c_str());
   return hr;
 }
 
 HRESULT Direct3DVertexBuffer9::Unlock() {
-  // An Unlock without a Lock is tolerated, as the runtime does for buffers.
-  if (lockCount_) --lockCount_;
+  memory_.Unlock();
   TRACE_CALL("vb%u.Unlock()", Serial());
   return D3D_OK;
 }
@@ -80,7 +60,7 @@ HRESULT Direct3DVertexBuffer9::GetDesc(D3DVERTEXBUFFER_DESC* pDesc) {
   pDesc->Type = D3DRTYPE_VERTEXBUFFER;
   pDesc->Usage = usage_;
   pDesc->Pool = Pool();
-  pDesc->Size = UINT(data_.size());
+  pDesc->Size = UINT(memory_.bytes.size());
   pDesc->FVF = fvf_;
   return D3D_OK;
 }

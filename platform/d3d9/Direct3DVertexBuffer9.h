@@ -6,8 +6,7 @@
 
 #include <stdint.h>
 
-#include <vector>
-
+#include "BufferMemory.h"
 #include "DeviceChild.h"
 
 namespace d3d9 {
@@ -27,8 +26,8 @@ class Direct3DVertexBuffer9 final : public IDirect3DVertexBuffer9, public Device
   HRESULT STDMETHODCALLTYPE Unlock() override;
   HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
 
-  const uint8_t* Data() const { return data_.data(); }
-  uint32_t Size() const { return uint32_t(data_.size()); }
+  const uint8_t* Data() const { return memory_.bytes.data(); }
+  uint32_t Size() const { return uint32_t(memory_.bytes.size()); }
 
  private:
   Direct3DVertexBuffer9(Device* device, DWORD usage, DWORD fvf, D3DPOOL pool);
@@ -36,8 +35,7 @@ class Direct3DVertexBuffer9 final : public IDirect3DVertexBuffer9, public Device
 
   DWORD usage_;
   DWORD fvf_;
-  std::vector<uint8_t> data_;
-  uint32_t lockCount_ = 0;
+  BufferMemory memory_;
 };
 
 }  // namespace d3d9

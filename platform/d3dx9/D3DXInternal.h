@@ -10,10 +10,6 @@ namespace d3dx {
 
 bool IsIUnknown(REFIID riid);
 
-// The size of one vertex of a fixed-function vertex format, in bytes; 0 when the format is not
-// one a mesh can hold (no position, an unknown position kind, more than 8 texture sets).
-DWORD FvfVertexSize(DWORD fvf);
-
 // The largest file the loaders read: far beyond any model or texture the program uses, small
 // enough that a wrong name (a device, a huge log) cannot make us allocate without bound.
 constexpr size_t kMaxFileBytes = 256u << 20;

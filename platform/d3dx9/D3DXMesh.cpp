@@ -3,6 +3,7 @@
 // attribute buffer (one id per face) and the attribute table, which live here.
 //
 // Faces are triangles, three indices each, 16-bit unless the options ask for 32.
+#include "common/Fvf.h"
 #include "common/Trace.h"
 #include <algorithm>
 #include <new>
@@ -307,7 +308,7 @@ HRESULT WINAPI D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Option
   if (ppMesh == nullptr || pD3DDevice == nullptr) return D3DERR_INVALIDCALL;
   *ppMesh = nullptr;
   if (NumFaces == 0 || NumVertices == 0) return D3DERR_INVALIDCALL;
-  const DWORD stride = d3dx::FvfVertexSize(FVF);
+  const DWORD stride = FvfVertexSize(FVF);
   if (stride == 0) return D3DERR_INVALIDCALL;
   const bool is32 = (Options & D3DXMESH_32BIT) != 0;
   if (!is32 && NumVertices > 0xFFFF) return D3DERR_INVALIDCALL;

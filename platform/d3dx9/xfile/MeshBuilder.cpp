@@ -9,12 +9,14 @@ namespace {
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kNoColor = 0x00FFFFFFu;
 
-// Equal by value; the bit test lets NaN match itself so a NaN normal does not copy a vertex
-// once per corner.
-bool SameNormal(const float* a, const float* b) {
-  for (int i = 0; i < 3; ++i)
-    if (!(a[i] == b[i]) && std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return false;
-  return true;
+// Normals are told apart by value, except that NaN matches a NaN of the same bits so a NaN
+// normal does not copy a vertex once per corner. These bits give exactly that equality: the
+// two zeros become one, every other value keeps its own bits.
+uint32_t NormalBits(float f) {
+  if (f == 0.0f) return 0;
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
 }
 
 }  // namespace
@@ -30,6 +32,13 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
   return r;
 }
 
+size_t MeshBuilder::CopyHash::operator()(const CopyKey& k) const {
+  uint64_t h = (uint64_t(k.vertex) << 32 | k.x) * 0x9E3779B97F4A7C15ull;
+  h ^= (uint64_t(k.y) << 32 | k.z) + 0xBF58476D1CE4E5B9ull + (h << 6) + (h >> 2);
+  h *= 0x94D049BB133111EBull;
+  return size_t(h ^ (h >> 31));
+}
+
 // Gives every face corner an output vertex: a vertex keeps the first normal it is used with,
 // and each further distinct normal value makes a copy numbered after the original vertices,
 // in the order the corners first need it. Returns the local vertex count.
@@ -42,32 +51,28 @@ uint32_t MeshBuilder::SplitByNormals(const RawMesh& raw) {
   }
   cornerVertex_.resize(nc);
   vertexNormal_.assign(nv, kNone);
-  nextCopy_.assign(nv, kNone);
   sourceVertex_.resize(nv);
   for (uint32_t v = 0; v < nv; ++v) sourceVertex_[v] = v;
+  copies_.clear();
+  copies_.reserve(nc < nv ? nc : nv);
   const float* normals = raw.normals.data();
   for (size_t c = 0; c < nc; ++c) {
     const uint32_t v = raw.corners[c];
     const uint32_t n = raw.normalCorners[c];
+    const float* value = normals + 3 * size_t(n);
+    const CopyKey key{v, NormalBits(value[0]), NormalBits(value[1]), NormalBits(value[2])};
     if (vertexNormal_[v] == kNone) {
       vertexNormal_[v] = n;
       cornerVertex_[c] = v;
+      copies_.emplace(key, v);
       continue;
     }
-    uint32_t at = v, last = v;
-    while (at != kNone &&
-           !SameNormal(normals + 3 * size_t(vertexNormal_[at]), normals + 3 * size_t(n))) {
-      last = at;
-      at = nextCopy_[at];
-    }
-    if (at == kNone) {
-      at = uint32_t(vertexNormal_.size());
+    auto found = copies_.emplace(key, uint32_t(vertexNormal_.size()));
+    if (found.second) {
       vertexNormal_.push_back(n);
       sourceVertex_.push_back(v);
-      nextCopy_.push_back(kNone);
-      nextCopy_[last] = at;
     }
-    cornerVertex_[c] = at;
+    cornerVertex_[c] = found.first->second;
   }
   return uint32_t(vertexNormal_.size());
 }

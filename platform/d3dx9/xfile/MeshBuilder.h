@@ -1,6 +1,7 @@
 // Turns each RawMesh into triangles and appends it to the merged result.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "MeshData.h"
@@ -25,7 +26,19 @@ class MeshBuilder {
   std::vector<uint32_t> cornerVertex_;  // output vertex per corner (local numbering)
   std::vector<uint32_t> vertexNormal_;  // normal index per local output vertex
   std::vector<uint32_t> sourceVertex_;  // original vertex per local output vertex
-  std::vector<uint32_t> nextCopy_;      // chain of copies of one original vertex
+  // (original vertex, normal value) -> local output vertex. A lookup, not a walk along the
+  // vertex's copies: one vertex used with a new normal at every corner would make that walk
+  // quadratic in the corners, minutes for a file of a few megabytes.
+  struct CopyKey {
+    uint32_t vertex, x, y, z;  // the normal's bits, +0 for either zero (see SplitByNormals)
+    bool operator==(const CopyKey& o) const {
+      return vertex == o.vertex && x == o.x && y == o.y && z == o.z;
+    }
+  };
+  struct CopyHash {
+    size_t operator()(const CopyKey& k) const;
+  };
+  std::unordered_map<CopyKey, uint32_t, CopyHash> copies_;
 };
 
 }  // namespace xfile

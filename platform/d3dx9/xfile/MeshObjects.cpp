@@ -178,7 +178,16 @@ bool Parser::MeshMaterialList() {
         // Only materials read earlier resolve; a dangling reference is a broken file.
         auto it = materialByName_.find(n);
         if (it == materialByName_.end()) return false;
-        if (r.materials.size() < nm) r.materials.push_back(materials_[it->second]);
+        if (r.materials.size() < nm) {
+          // Three bytes of "{M}" copy the whole material, texture name and all: the copies
+          // share the budget of re-read references, or a long name referenced over and over
+          // costs gigabytes.
+          const xfile::Material& m = materials_[it->second];
+          const size_t cost = sizeof(xfile::Material) + m.textureName.size();
+          if (cost > refBudget_) return false;
+          refBudget_ -= cost;
+          r.materials.push_back(m);
+        }
         break;
       }
       case Tok::Integer:
