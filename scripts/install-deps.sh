@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libstb-dev zlib1g-dev
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
+  libassimp-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   xvfb xauth xfonts-base xdotool x11-utils imagemagick python3 python3-xlib
 )

@@ -1,5 +1,7 @@
 #include "Workers.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -81,9 +83,14 @@ class Pool {
   static constexpr uint64_t kClosed = 1ull << 31;
   static constexpr uint64_t kJoinMask = kClosed - 1;
 
+  // The cores this process may run on (taskset, cgroups' cpusets), not all the machine has:
+  // more threads than cores only spin against each other.
   static int DefaultCount() {
-    const unsigned hw = std::thread::hardware_concurrency();
-    return std::clamp<int>(hw ? int(hw) : 1, 1, kMaxWorkers);
+    cpu_set_t set;
+    int n = 0;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
+    if (n <= 0) n = int(std::thread::hardware_concurrency());
+    return std::clamp<int>(n ? n : 1, 1, kMaxWorkers);
   }
 
   void Work() {

@@ -32,11 +32,7 @@ bool CopyFrame(const host::Frame& frame, CapturedFrame* out) {
   uint32_t* dst = out->argb.data();
   for (int y = 0; y < frame.height; ++y, row += frame.pitch, dst += frame.width) {
     if (frame.format == host::PixelFormat::R5G6B5) {
-      for (int x = 0; x < frame.width; ++x) {
-        uint16_t v;
-        memcpy(&v, row + 2 * x, 2);
-        dst[x] = pixel::Rgb565ToArgb(v);
-      }
+      pixel::DecodeRow(pixel::kFmtR5G6B5, row, dst, uint32_t(frame.width));
     } else {
       memcpy(dst, row, size_t(frame.width) * 4);
       // The X byte of X8R8G8B8 carries nothing; what the screen shows is opaque.

@@ -447,8 +447,16 @@ int MessageBox(WindowId owner, const char* textUtf8, const char* captionUtf8, un
 
 void Present(WindowId window, const Frame& frame) {
   State& s = Started();
-  headless::CapturedFrame copy;
-  if (!headless::CopyFrame(frame, &copy)) return;
+  // Unless every frame is kept, the last frame's storage takes the new one: no allocation in a
+  // steady run.
+  // (CopyFrame refuses a frame before it writes anything.)
+  const bool fresh = s.keepAllFrames || s.frames.empty();
+  if (fresh) s.frames.emplace_back();
+  headless::CapturedFrame& copy = s.frames.back();
+  if (!headless::CopyFrame(frame, &copy)) {
+    if (fresh) s.frames.pop_back();
+    return;
+  }
   copy.number = ++s.presents;
   copy.window = window;
   TRACE_CALL("host.Present %dx%d %s", frame.width, frame.height,
@@ -458,8 +466,6 @@ void Present(WindowId window, const Frame& frame) {
     snprintf(name, sizeof name, "/frame-%04llu.png", (unsigned long long)copy.number);
     headless::WritePng(s.captureDir + name, copy);
   }
-  if (!s.keepAllFrames) s.frames.clear();
-  s.frames.push_back(std::move(copy));
 }
 
 void WaitForVerticalBlank() {}
