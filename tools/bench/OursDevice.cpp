@@ -82,7 +82,7 @@ void OursDevice::Release() {
   window_ = nullptr;
 }
 
-void OursDevice::Frame(const Scene& scene, float yaw, Split* split) {
+void OursDevice::Frame(const Scene& scene, float yaw, Split* split, bool lit) {
   IDirect3DDevice9* d = device_;
   auto mark = std::chrono::steady_clock::now();
   // Adds the time since the last mark to *part.
@@ -116,7 +116,7 @@ void OursDevice::Frame(const Scene& scene, float yaw, Split* split) {
     const D3DMATERIAL9 material = LightMaterial();
     d->SetMaterial(&material);
     const D3DLIGHT9 light = ProgramLight();
-    d->SetRenderState(D3DRS_LIGHTING, TRUE);
+    d->SetRenderState(D3DRS_LIGHTING, lit ? TRUE : FALSE);
     d->SetLight(0, &light);
     d->LightEnable(0, TRUE);
     d->EndScene();

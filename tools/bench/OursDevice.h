@@ -29,7 +29,9 @@ class OursDevice {
     double scene = 0;    // BeginScene .. EndScene: the draws, the light
     double present = 0;  // SetTexture(0, NULL), Present
   };
-  void Frame(const Scene& scene, float yaw, Split* split = nullptr);
+  // lit false switches lighting off where the program switches it on, so the next frames draw
+  // unlit: the difference is what lighting costs.
+  void Frame(const Scene& scene, float yaw, Split* split = nullptr, bool lit = true);
 
   // The last frame the host was given, 0xAARRGGBB rows top to bottom (for --png).
   bool LastFrame(int* width, int* height, const uint32_t** argb) const;

@@ -13,7 +13,8 @@
 //   --png DIR    keep one frame of each renderer per frame figure, DIR/NAME_ours.png, _peer.png
 //   --only TEXT  only the figures whose name contains TEXT
 //   --split 1    after each frame figure, where our frame's time goes:
-//                split_NAME setup_ms= clear_ms= scene_ms= present_ms= (medians per frame)
+//                split_NAME setup_ms= clear_ms= scene_ms= present_ms= lighting_ms= (medians per
+//                frame; lighting_ms is the scene lit less the same scene drawn with lighting off)
 #include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -175,8 +176,15 @@ bool FrameFigure(const Options& o, bench::SceneKind kind, int width, int height,
       draws.push_back(s.scene / frames);
       present.push_back(s.present / frames);
     }
-    printf("split_%s setup_ms=%.3f clear_ms=%.3f scene_ms=%.3f present_ms=%.3f\n", name.c_str(), Median(setup),
-           Median(clear), Median(draws), Median(present));
+    std::vector<double> unlit;
+    for (int r = 0; r < o.runs; ++r) {
+      bench::OursDevice::Split s;
+      ours.Frame(scene, 0, nullptr, false);  // the frame that switches lighting off
+      for (int k = 0; k < frames; ++k) ours.Frame(scene, bench::YawOfFrame(k, frames), &s, false);
+      unlit.push_back(s.scene / frames);
+    }
+    printf("split_%s setup_ms=%.3f clear_ms=%.3f scene_ms=%.3f present_ms=%.3f lighting_ms=%.3f\n", name.c_str(),
+           Median(setup), Median(clear), Median(draws), Median(present), Median(draws) - Median(unlit));
     fflush(stdout);
   }
   bench::ReleaseScene(&scene);
