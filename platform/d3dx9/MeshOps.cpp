@@ -106,26 +106,53 @@ void ComputeAdjacency(const uint8_t* vertices, DWORD stride, DWORD numVertices, 
     return a.corner < b.corner;
   });
 
-  std::vector<bool> paired;
+  // Pairs each group of entries on one edge in face order: an entry takes the earliest entry
+  // before it that is still open and belongs to another face, first among the oppositely wound
+  // (a consistent surface), then among whatever is left. The open entries wait in queues in
+  // index order, and the entries of one face sit together at the back of a queue (the group is
+  // sorted by face), so the front is the only candidate and each entry is looked at a bounded
+  // number of times: an edge shared by a million faces costs a million steps, not 10^12.
+  std::vector<size_t> open[2], left;
+  auto join = [&](const EdgeEntry& a, const EdgeEntry& b) {
+    adjacency[size_t(a.face) * 3 + a.corner] = b.face;
+    adjacency[size_t(b.face) * 3 + b.corner] = a.face;
+  };
   for (size_t g = 0; g < edges.size();) {
     size_t end = g + 1;
     while (end < edges.size() && edges[end].lo == edges[g].lo && edges[end].hi == edges[g].hi) ++end;
-    const size_t n = end - g;
-    paired.assign(n, false);
-    // Two passes: first oppositely wound partners (a consistent surface), then whatever is left.
-    for (int pass = 0; pass < 2; ++pass) {
-      for (size_t i = 0; i < n; ++i) {
-        if (paired[i]) continue;
-        const EdgeEntry& e = edges[g + i];
-        for (size_t j = i + 1; j < n; ++j) {
-          const EdgeEntry& o = edges[g + j];
-          if (paired[j] || o.face == e.face) continue;
-          if (pass == 0 && o.forward == e.forward) continue;
-          paired[i] = paired[j] = true;
-          adjacency[size_t(e.face) * 3 + e.corner] = o.face;
-          adjacency[size_t(o.face) * 3 + o.corner] = e.face;
-          break;
-        }
+    if (end - g == 2) {
+      // The common case, a manifold edge: two faces, any winding.
+      if (edges[g].face != edges[g + 1].face) join(edges[g], edges[g + 1]);
+      g = end;
+      continue;
+    }
+    size_t head[2] = {0, 0};
+    open[0].clear();
+    open[1].clear();
+    left.clear();
+    for (size_t i = g; i < end; ++i) {
+      const EdgeEntry& e = edges[i];
+      std::vector<size_t>& other = open[e.forward ? 0 : 1];
+      size_t& h = head[e.forward ? 0 : 1];
+      if (h < other.size() && edges[other[h]].face != e.face) {
+        join(edges[other[h]], e);
+        ++h;
+      } else {
+        open[e.forward ? 1 : 0].push_back(i);
+      }
+    }
+    // What no oppositely wound entry took, in index order.
+    for (int d = 0; d < 2; ++d) left.insert(left.end(), open[d].begin() + head[d], open[d].end());
+    std::sort(left.begin(), left.end());
+    size_t h = 0;
+    std::vector<size_t>& rest = open[0];
+    rest.clear();
+    for (size_t i : left) {
+      if (h < rest.size() && edges[rest[h]].face != edges[i].face) {
+        join(edges[rest[h]], edges[i]);
+        ++h;
+      } else {
+        rest.push_back(i);
       }
     }
     g = end;
