@@ -88,6 +88,9 @@ struct Frame {
 };
 // Shows a finished frame in the window, scaled to it if the sizes differ.
 void Present(WindowId window, const Frame& frame);
+// Paints the whole window one colour, 0x00RRGGBB: the class background, erased before anything
+// is presented (a window without a device shows only this).
+void FillWindow(WindowId window, uint32_t rgb);
 // Waits for the display's next retrace where the display has a refresh rate; returns at once
 // where it has none.
 void WaitForVerticalBlank();

@@ -34,10 +34,17 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     }
     case WM_PAINT:
+      // As BeginPaint does: the background is erased first, then the window counts as painted.
       w->needsPaint = false;
+      Send(hwnd, WM_ERASEBKGND, 0, 0);
       return 0;
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+      WindowClass* c = ClassByAtom(w->classAtom);
+      uint32_t rgb = 0;
+      if (!c || !StockBrushColour(c->background, &rgb)) return 0;
+      host::FillWindow(w->hostWindow, rgb);
       return 1;
+    }
     case WM_NCACTIVATE:
       return TRUE;
     default:

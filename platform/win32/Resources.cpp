@@ -1,6 +1,6 @@
 // Icons, cursors and stock objects. The program's module carries no resources, so a named
-// icon is not found; the system's arrow, application icon and stock brushes are fixed handles
-// that nothing ever draws with. Their values keep clear of HWNDs (see WindowTable.cpp).
+// icon is not found; the system's arrow, application icon and stock brushes are fixed handles.
+// Only the brushes are ever drawn with, as a class background. Their values keep clear of HWNDs (see WindowTable.cpp).
 #include <windows.h>
 
 #include "Win32Internal.h"
@@ -40,3 +40,16 @@ HGDIOBJ WINAPI GetStockObject(int index) {
   if (index < WHITE_BRUSH || index > NULL_BRUSH) return nullptr;
   return reinterpret_cast<HGDIOBJ>(kStockObject + uintptr_t(index));
 }
+
+namespace win32 {
+
+bool StockBrushColour(HBRUSH brush, uint32_t* rgb) {
+  // WHITE, LTGRAY, GRAY, DKGRAY, BLACK; NULL_BRUSH paints nothing.
+  static const uint32_t kColours[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
+  const uintptr_t h = reinterpret_cast<uintptr_t>(brush);
+  if (h < kStockObject || h - kStockObject >= sizeof kColours / sizeof kColours[0]) return false;
+  *rgb = kColours[h - kStockObject];
+  return true;
+}
+
+}  // namespace win32

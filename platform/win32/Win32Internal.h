@@ -27,8 +27,12 @@ struct WindowClass {
   UINT style = 0;
   WNDPROC proc = nullptr;
   HINSTANCE instance = nullptr;
+  HBRUSH background = nullptr;
   int windows = 0;  // live windows of the class: unregistering waits for them
 };
+// The colour of a stock brush (GetStockObject's handles), 0x00RRGGBB; false for NULL_BRUSH and
+// anything that is not a stock brush.
+bool StockBrushColour(HBRUSH brush, uint32_t* rgb);
 // The class a CreateWindowExA name or atom refers to; null when there is none.
 WindowClass* FindClass(LPCSTR nameOrAtom);
 WindowClass* ClassByAtom(ATOM atom);

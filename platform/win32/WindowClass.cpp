@@ -94,6 +94,7 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
   slot->style = wc->style;
   slot->proc = wc->lpfnWndProc;
   slot->instance = wc->hInstance;
+  slot->background = wc->hbrBackground;
   slot->windows = 0;
   return slot->atom;
 }

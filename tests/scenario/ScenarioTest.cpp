@@ -145,6 +145,7 @@ TEST(Scenario, WithoutADeviceTheWindowShowsAndEscapeStillEnds) {
     ScenarioResult r = RunScenario(std::string("fault ") + fault + "\nat 6 " + kEscape, DemoFolder());
     ASSERT_EQ(r.exitCode, 0) << fault << r.stderrText;
     EXPECT_GE(r.Find("ShowWindow(0x10001, 10)"), 0) << fault;
+    EXPECT_GT(r.Find("host.FillWindow 0x808080"), r.Find("UpdateWindow(0x10001)")) << fault << ": gray";
     EXPECT_EQ(r.Find("TestCooperativeLevel"), -1) << fault;
     EXPECT_EQ(r.Find("Present("), -1) << fault;
     EXPECT_EQ(r.Find("IDirectInputDevice8A::GetDeviceState"), -1) << fault << ": the mouse is not read";

@@ -29,6 +29,7 @@ void GetKeyboardState(uint8_t keys[256]) {
 void SetRelativeMouse(bool) {}
 int MessageBox(WindowId, const char*, const char*, unsigned) { return 0; }
 void Present(WindowId, const Frame&) {}
+void FillWindow(WindowId, uint32_t) {}
 void WaitForVerticalBlank() {}
 bool Fault(const char*) { return false; }
 double Now() { return 0; }

@@ -284,7 +284,7 @@ std::vector<WindowInfo> Windows() {
   State& s = Started();
   std::vector<WindowInfo> out;
   for (const Window& w : s.windows) {
-    WindowInfo info{w.id, w.title, w.x, w.y, w.width, w.height, w.visible, w.fullscreen, s.focused == w.id};
+    WindowInfo info{w.id, w.title, w.x, w.y, w.width, w.height, w.visible, w.fullscreen, s.focused == w.id, w.fill};
     if (w.fullscreen) {
       info.x = info.y = 0;
       info.width = s.screen.width;
@@ -466,6 +466,14 @@ void Present(WindowId window, const Frame& frame) {
     snprintf(name, sizeof name, "/frame-%04llu.png", (unsigned long long)copy.number);
     headless::WritePng(s.captureDir + name, copy);
   }
+}
+
+void FillWindow(WindowId window, uint32_t rgb) {
+  State& s = Started();
+  headless::Window* w = headless::FindWindow(s, window);
+  if (!w) return;
+  w->fill = rgb & 0xFFFFFF;
+  TRACE_CALL("host.FillWindow 0x%06x", unsigned(w->fill));
 }
 
 void WaitForVerticalBlank() {}

@@ -103,6 +103,7 @@ struct WindowInfo {
   bool visible;
   bool fullscreen;
   bool focused;
+  uint32_t fill;  // the colour FillWindow last painted (the class background), 0x00RRGGBB
 };
 // Live windows in creation order.
 std::vector<WindowInfo> Windows();

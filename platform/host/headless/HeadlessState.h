@@ -18,6 +18,7 @@ struct Window {
   int x, y, width, height;  // the rectangle the program set
   bool visible;
   bool fullscreen;
+  uint32_t fill = 0;  // the colour FillWindow last painted, 0x00RRGGBB
 };
 
 struct State {

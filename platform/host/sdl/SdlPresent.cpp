@@ -66,6 +66,15 @@ void Present(WindowId window, const Frame& frame) {
   SDL_UpdateWindowSurface(w->sdl);
 }
 
+void FillWindow(WindowId window, uint32_t rgb) {
+  sdlhost::Window* w = sdlhost::Find(window);
+  if (!w || !w->visible) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(w->sdl);
+  if (!surface) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+  SDL_UpdateWindowSurface(w->sdl);
+}
+
 // Nothing on this path waits for the retrace, so the wait is a sleep to the next tick of a
 // 1/refresh grid that starts at the first call.
 void WaitForVerticalBlank() {
