@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -35,10 +36,26 @@ std::vector<std::string> ScenarioResult::Lines(const std::string& prefix) const 
   return out;
 }
 
+namespace {
+
+// The folders this test process made, removed when it ends: the results live until then.
+struct TempFolders {
+  std::vector<std::string> paths;
+  ~TempFolders() {
+    std::error_code ignored;
+    for (const std::string& p : paths) std::filesystem::remove_all(p, ignored);
+  }
+};
+TempFolders g_tempFolders;
+
+}  // namespace
+
 std::string MakeTempFolder() {
   char name[] = "/tmp/tessarok-scenario-XXXXXX";
   const char* dir = mkdtemp(name);
-  return dir ? dir : "/tmp";
+  if (!dir) return "/tmp";
+  g_tempFolders.paths.push_back(dir);
+  return dir;
 }
 
 std::string DemoFolder() { return TESSAROK_DEMO_DIR; }
