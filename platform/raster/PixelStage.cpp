@@ -256,18 +256,28 @@ void PreparePixelStage(const DeviceState& state, const RenderTarget& target, Pix
   px.writeMask = r[rs::ColorWriteEnable] & 0xF;
 }
 
-SpanFn ChooseSpan(const PixelContext& px) {
+namespace {
+
+void TriangleGeneral(const PixelContext& px, const TriSetup& t, int32_t yBegin, int32_t yEnd) {
+  RasteriseRows(t, yBegin, yEnd, SpanGeneral, px);
+}
+
+}  // namespace
+
+TriangleFn ChooseTriangle(const PixelContext& px) {
   // The fast spans cover the program's own draws: stage 0 modulating a texture by the diffuse
   // colour (or plain diffuse), no specular, blending or alpha test, all channels written.
   const bool plain = !px.specularAdd && !px.alphaTest && !px.blend && px.writeMask == 0xF;
   if (plain) {
     if (!px.sampleTexture && px.colorFromDiffuse && px.alphaFromDiffuse) {
-      if (SpanFn f = ChooseVectorSpan(px, false)) return f;
+      if (TriangleFn f = ChooseVectorTriangle(px, false)) return f;
     } else if (px.sampleTexture && IsDefaultModulate(px)) {
-      if (SpanFn f = ChooseVectorSpan(px, true)) return f;
+      if (TriangleFn f = ChooseVectorTriangle(px, true)) return f;
     }
   }
-  return SpanGeneral;
+  return TriangleGeneral;
 }
+
+int TriangleAttributes(TriangleFn fn) { return fn == TriangleGeneral ? kAttrCount : kAttrA + 1; }
 
 }  // namespace raster

@@ -44,10 +44,19 @@ struct PixelContext {
 
 void PreparePixelStage(const DeviceState& state, const RenderTarget& target, PixelContext* out);
 
-SpanFn ChooseSpan(const PixelContext& px);
+// How a draw's triangles are drawn: rows and pixels in one function per triangle, so what the
+// rows share is fetched once.
+TriangleFn ChooseTriangle(const PixelContext& px);
+
+// How many of the attributes (kAttrU ..) the triangle function reads: the four-pixel ones never
+// look at the specular colour, so set-up can leave its planes out.
+int TriangleAttributes(TriangleFn fn);
 
 // Four pixels at a time for the common cases (PixelStageVector.cpp); null when the case or the
 // machine has none. Bit for bit the same results as the general span.
-SpanFn ChooseVectorSpan(const PixelContext& px, bool textured);
+TriangleFn ChooseVectorTriangle(const PixelContext& px, bool textured);
+// The same built for AVX2 (PixelStageVectorAvx2.cpp, when RASTER_HAVE_AVX2): call it only on a
+// machine that has AVX2; null for the cases it leaves to the SSE2 build.
+TriangleFn ChooseVectorTriangleAvx2(const PixelContext& px, bool textured);
 
 }  // namespace raster

@@ -64,7 +64,8 @@ bool SetupTriangle(const SetupContext& ctx, const ScreenVertex& v0, const Screen
   };
   plane(v0.z, v1.z, v2.z, &t.z);
   plane(v0.q, v1.q, v2.q, &t.q);
-  for (int k = 0; k < kAttrCount; ++k) plane(v0.attr[k], v1.attr[k], v2.attr[k], &t.attr[k]);
+  for (int k = 0; k < ctx.attrCount; ++k) plane(v0.attr[k], v1.attr[k], v2.attr[k], &t.attr[k]);
+  for (int k = ctx.attrCount; k < kAttrCount; ++k) t.attr[k] = AttrPlane{0.0f, 0.0f, 0.0f};
   t.flat = ctx.flat;
   for (int k = 0; k < 4; ++k) {
     t.flatDiffuse[k] = flatDiffuse[k];

@@ -17,6 +17,7 @@ struct SetupContext {
   int32_t clipX1, clipY1, clipX2, clipY2;  // pixels drawn: x1 <= x < x2, y1 <= y < y2
   uint32_t cullMode;
   bool flat;
+  int attrCount = kAttrCount;  // planes made for attributes 0 .. attrCount-1; the rest are left
 };
 
 // flatDiffuse / flatSpecular: colours of the original triangle's first vertex (used when flat).

@@ -67,6 +67,44 @@ TEST_F(InputFixture, OutOfRangeIndicesSkipOnlyTheirTriangle) {
   EXPECT_TRUE(BottomRight());
 }
 
+TEST_F(InputFixture, SparseIndicesReadOnlyTheVerticesTheyName) {
+  // The two triangles far apart in one buffer, unusable vertices between them: only the vertices
+  // the entries name go through the vertex stage, and a draw must not see what the previous one
+  // left in the same places.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<TVertex> sparse(40, TVertex{nan, nan, nan, nan, 0xFFFFFFFF, 0, 0});
+  for (int k = 0; k < 3; ++k) {
+    sparse[k] = v[k];
+    sparse[30 + k] = v[3 + k];
+  }
+  const uint16_t second[3] = {30, 31, 32};
+  const uint16_t both[6] = {0, 1, 2, 30, 31, 32};
+  ASSERT_EQ(Draw(s, t, kTVertexFvf, sparse.data(), 40, prim::TriangleList, 1, second, 3), kOk);
+  EXPECT_TRUE(BottomRight());
+  EXPECT_FALSE(TopLeft());
+  t.Fill(0);
+  ASSERT_EQ(Draw(s, t, kTVertexFvf, sparse.data(), 40, prim::TriangleList, 2, both, 6), kOk);
+  EXPECT_TRUE(TopLeft());
+  EXPECT_TRUE(BottomRight());
+  // 32-bit indices with a base vertex: the same two triangles.
+  t.Fill(0);
+  const VertexStream vs{sparse.data(), sizeof(TVertex), kTVertexFvf, 40};
+  const uint32_t back[6] = {5, 6, 7, 35, 36, 37};
+  ASSERT_EQ(DrawIndexed(s, t.rt, vs, prim::TriangleList, IndexStream{back, 4, 6}, -5, 0, 2), kOk);
+  EXPECT_TRUE(TopLeft());
+  EXPECT_TRUE(BottomRight());
+  // A stream that says it holds far more vertices than the draw names: only those are read.
+  t.Fill(0);
+  const VertexStream huge{sparse.data(), sizeof(TVertex), kTVertexFvf, 1u << 24};
+  ASSERT_EQ(DrawIndexed(s, t.rt, huge, prim::TriangleList, IndexStream{second, 2, 3}, 0, 0, 1), kOk);
+  EXPECT_TRUE(BottomRight());
+  EXPECT_FALSE(TopLeft());
+  t.Fill(0);
+  ASSERT_EQ(DrawIndexed(s, t.rt, huge, prim::TriangleList, IndexStream{both, 2, 6}, 0, 0, 2), kOk);
+  EXPECT_TRUE(TopLeft());
+  EXPECT_TRUE(BottomRight());
+}
+
 TEST_F(InputFixture, CountsBeyondTheBuffersStopAtTheirEnd) {
   // The index buffer holds one triangle; the draw asks for a billion.
   const std::vector<uint16_t> idx = {3, 4, 5};

@@ -12,9 +12,13 @@
 //   --runs N     runs per figure (default 5)       --frames N   frames per run (default 12)
 //   --png DIR    keep one frame of each renderer per frame figure, DIR/NAME_ours.png, _peer.png
 //   --only TEXT  only the figures whose name contains TEXT
+//   --threads N  our rasteriser's threads (default: one per core it may run on)
+//   --peer 0     our figures only, without llvmpipe (peer_ms=0): for callgrind and the like
 //   --split 1    after each frame figure, where our frame's time goes:
 //                split_NAME setup_ms= clear_ms= scene_ms= present_ms= lighting_ms= (medians per
 //                frame; lighting_ms is the scene lit less the same scene drawn with lighting off)
+//
+//   alloc_frame_demo count=N   heap allocations (any thread) in 100 demo frames after warm-up.
 #include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,12 +31,14 @@
 #include <thread>
 #include <vector>
 
+#include "AllocCount.h"
 #include "Camera.h"
 #include "GlPeer.h"
 #include "LoadBench.h"
 #include "OursDevice.h"
 #include "Scene.h"
 #include "host/headless/Headless.h"
+#include "raster/Raster.h"
 #include "raster/Workers.h"
 
 namespace {
@@ -43,6 +49,8 @@ struct Options {
   std::string png;
   std::string only;
   bool split = false;
+  bool peer = true;
+  int threads = 0;  // 0: the rasteriser's default, one per core
 };
 
 double Median(std::vector<double> v) {
@@ -136,7 +144,7 @@ bool FrameFigure(const Options& o, bench::SceneKind kind, int width, int height,
   bench::Scene scene;
   if (!ours.Create(width, height, &error) ||
       !bench::LoadScene(kind, ours.device(), BENCH_DEMO_DIR, BENCH_TESTDATA_DIR, &scene, &error) ||
-      !peer->SetSize(width, height, &error) || !peer->Upload(scene, &error)) {
+      (peer && (!peer->SetSize(width, height, &error) || !peer->Upload(scene, &error)))) {
     fprintf(stderr, "bench: %s: %s\n", name.c_str(), error.c_str());
     bench::ReleaseScene(&scene);
     return false;
@@ -148,11 +156,11 @@ bool FrameFigure(const Options& o, bench::SceneKind kind, int width, int height,
   // scene); from the second on every frame is lit. Two frames each, so both are past that and warm.
   for (int k = 0; k < 2; ++k) {
     ours.Frame(scene, 0);
-    peer->Frame(0);
+    if (peer) peer->Frame(0);
   }
   if (!o.png.empty()) {
     SaveOursPng(o.png + "/" + name + "_ours.png");
-    SavePeerPng(o.png + "/" + name + "_peer.png", *peer);
+    if (peer) SavePeerPng(o.png + "/" + name + "_peer.png", *peer);
   }
   std::vector<double> oursMs, peerMs;
   const int frames = o.frames;
@@ -160,11 +168,12 @@ bool FrameFigure(const Options& o, bench::SceneKind kind, int width, int height,
     oursMs.push_back(TimeMs([&] {
                        for (int k = 0; k < frames; ++k) ours.Frame(scene, bench::YawOfFrame(k, frames));
                      }) / frames);
-    peerMs.push_back(TimeMs([&] {
-                       for (int k = 0; k < frames; ++k) peer->Frame(bench::YawOfFrame(k, frames));
-                     }) / frames);
+    if (peer)
+      peerMs.push_back(TimeMs([&] {
+                         for (int k = 0; k < frames; ++k) peer->Frame(bench::YawOfFrame(k, frames));
+                       }) / frames);
   }
-  peer->FreeScene();
+  if (peer) peer->FreeScene();
   PrintFigure(name, Median(oursMs), Median(peerMs));
   if (o.split) {
     std::vector<double> setup, clear, draws, present;
@@ -191,6 +200,31 @@ bool FrameFigure(const Options& o, bench::SceneKind kind, int width, int height,
   return true;
 }
 
+// Heap allocations in 100 steady-state frames of the demo (after the two that light it and warm
+// every buffer up): a frame should need none.
+bool AllocFigure(const Options& o) {
+  const std::string name = "alloc_frame_demo";
+  if (!Wanted(o, name)) return true;
+  std::string error;
+  bench::OursDevice ours;
+  bench::Scene scene;
+  if (!ours.Create(1280, 1024, &error) ||
+      !bench::LoadScene(bench::SceneKind::Demo, ours.device(), BENCH_DEMO_DIR, BENCH_TESTDATA_DIR, &scene, &error)) {
+    fprintf(stderr, "bench: %s: %s\n", name.c_str(), error.c_str());
+    bench::ReleaseScene(&scene);
+    return false;
+  }
+  constexpr int kFrames = 100;
+  for (int k = 0; k < 2; ++k) ours.Frame(scene, bench::YawOfFrame(k, kFrames));
+  bench::StartAllocCount();
+  for (int k = 0; k < kFrames; ++k) ours.Frame(scene, bench::YawOfFrame(k, kFrames));
+  const uint64_t count = bench::StopAllocCount();
+  printf("%s count=%llu frames=%d\n", name.c_str(), static_cast<unsigned long long>(count), kFrames);
+  fflush(stdout);
+  bench::ReleaseScene(&scene);
+  return true;
+}
+
 int ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -210,10 +244,14 @@ int ParseOptions(int argc, char** argv, Options* o) {
       o->png = value;
     } else if (arg == "--only") {
       o->only = value;
+    } else if (arg == "--threads") {
+      o->threads = atoi(value);
+    } else if (arg == "--peer") {
+      o->peer = atoi(value) != 0;
     } else if (arg == "--split") {
       o->split = atoi(value) != 0;
     } else {
-      fprintf(stderr, "usage: bench [--runs N] [--frames N] [--png DIR] [--only TEXT] [--split 1]\n");
+      fprintf(stderr, "usage: bench [--runs N] [--frames N] [--png DIR] [--only TEXT] [--threads N] [--peer 0] [--split 1]\n");
       return 2;
     }
   }
@@ -226,18 +264,20 @@ int main(int argc, char** argv) {
   Options o;
   if (int code = ParseOptions(argc, argv, &o)) return code;
 
-  bench::GlPeer peer;
+  if (o.threads > 0) raster::SetThreadCount(o.threads);
+  bench::GlPeer glPeer;
+  bench::GlPeer* peer = o.peer ? &glPeer : nullptr;
   std::string error;
-  if (!peer.Init(&error) || !peer.SetSize(64, 64, &error)) {
+  if (peer && (!peer->Init(&error) || !peer->SetSize(64, 64, &error))) {
     fprintf(stderr, "bench: the llvmpipe peer: %s\n", error.c_str());
     return 1;
   }
   // llvmpipe starts its rasteriser threads with the context; one frame makes sure.
-  peer.Frame(0);
+  if (peer) peer->Frame(0);
   const char* lpEnv = getenv("LP_NUM_THREADS");
   printf("cores=%d ours_threads=%d llvmpipe_threads=%d LP_NUM_THREADS=%s\n", CoresAvailable(),
-         raster::WorkerCount(), bench::CountLlvmpipeThreads(), lpEnv ? lpEnv : "(default)");
-  printf("peer=%s\n", peer.Renderer().c_str());
+         raster::WorkerCount(), peer ? bench::CountLlvmpipeThreads() : 0, lpEnv ? lpEnv : "(default)");
+  printf("peer=%s\n", peer ? peer->Renderer().c_str() : "(none)");
   fflush(stdout);
 
   bench::OursDevice loader;
@@ -245,12 +285,14 @@ int main(int argc, char** argv) {
     fprintf(stderr, "bench: our device: %s\n", error.c_str());
     return 1;
   }
-  if (!LoadFigures(o, &loader)) return 1;
+  if (peer && !LoadFigures(o, &loader)) return 1;
   loader.Release();
 
   bool ok = true;
+  // Three sizes, so the figures show how the frame's cost grows with its pixels.
   for (bench::SceneKind kind : {bench::SceneKind::Demo, bench::SceneKind::Knot, bench::SceneKind::Dwarf})
-    for (auto size : {std::pair<int, int>{1280, 1024}, std::pair<int, int>{1920, 1080}})
-      ok = FrameFigure(o, kind, size.first, size.second, &peer) && ok;
+    for (auto size : {std::pair<int, int>{640, 512}, std::pair<int, int>{1280, 1024}, std::pair<int, int>{1920, 1080}})
+      ok = FrameFigure(o, kind, size.first, size.second, peer) && ok;
+  ok = AllocFigure(o) && ok;
   return ok ? 0 : 1;
 }

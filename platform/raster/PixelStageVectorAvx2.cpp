@@ -1,0 +1,30 @@
+// The four-pixel spans built for AVX2 machines: SpanVector.h's operations, lane for lane the
+// same IEEE results as the SSE2 build (no fused multiply-add: the file is built with -mavx2 and
+// -ffp-contract=off), in fewer instructions. Only the power-of-two wrap sampling and the
+// untextured spans are here; the other address modes go through the SSE2 build.
+#include "PixelStage.h"
+
+#if defined(__AVX2__)
+#include "SpanVector.h"
+
+namespace raster {
+
+namespace {
+
+bool IsPow2Avx2(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+
+}  // namespace
+
+TriangleFn ChooseVectorTriangleAvx2(const PixelContext& px, bool textured) {
+  const bool is565 = px.format == format::R5G6B5;
+  if (!textured) return is565 ? TriangleVector<true, false, 0> : TriangleVector<false, false, 0>;
+  const Sampler& s = px.sampler;
+  const bool maskWrap = IsPow2Avx2(s.width) && IsPow2Avx2(s.height) &&
+                        s.addressU == taddress::Wrap && s.addressV == taddress::Wrap;
+  if (maskWrap) return is565 ? TriangleVector<true, true, 0> : TriangleVector<false, true, 0>;
+  return nullptr;
+}
+
+}  // namespace raster
+
+#endif
