@@ -12,7 +12,6 @@
 namespace xfile {
 namespace {
 
-constexpr size_t kWindow = 32768;
 constexpr size_t kBlockHeader = 4;  // u16 uncompressed size, u16 compressed size
 
 uint32_t ReadU32(const unsigned char* p) {
@@ -61,19 +60,19 @@ Status Decompress(const void* payload, size_t size, std::vector<uint8_t>* out) {
       if (rawSize == 0 || rawSize > expected - out->size())
         return out->clear(), Status::InvalidData;
 
-      if (inflateReset(&inf.zs) != Z_OK) return out->clear(), Status::InvalidData;
-      if (!out->empty()) {
-        const size_t dict = std::min(out->size(), kWindow);
-        if (inflateSetDictionary(&inf.zs, out->data() + out->size() - dict, uInt(dict)) != Z_OK)
-          return out->clear(), Status::InvalidData;
-      }
+      // The stream's own window already holds the last 32 KB of output, which is exactly the
+      // dictionary the next block needs: resetting while keeping it saves copying that window
+      // back in through inflateSetDictionary for every block.
+      if (inflateResetKeep(&inf.zs) != Z_OK) return out->clear(), Status::InvalidData;
       const size_t start = out->size();
       out->resize(start + rawSize);
       inf.zs.next_in = const_cast<Bytef*>(p + pos + 2);
       inf.zs.avail_in = uInt(packedSize - 2);
       inf.zs.next_out = out->data() + start;
       inf.zs.avail_out = uInt(rawSize);
-      const int rc = inflate(&inf.zs, Z_FINISH);
+      // Not Z_FINISH: with it zlib skips filling its window when a block completes in one
+      // call, and the window is the next block's dictionary.
+      const int rc = inflate(&inf.zs, Z_NO_FLUSH);
       // The block must end its deflate stream exactly where its declared size says.
       if (rc != Z_STREAM_END || inf.zs.avail_out != 0) return out->clear(), Status::InvalidData;
       pos += packedSize;

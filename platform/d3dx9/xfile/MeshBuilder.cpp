@@ -39,6 +39,15 @@ size_t MeshBuilder::CopyHash::operator()(const CopyKey& k) const {
   return size_t(h ^ (h >> 31));
 }
 
+MeshBuilder::CopySlot& MeshBuilder::FindCopy(const CopyKey& key) {
+  size_t i = CopyHash()(key) & copyMask_;
+  for (;;) {
+    CopySlot& slot = copies_[i];
+    if (slot.value == kEmptySlot || slot.key == key) return slot;
+    i = (i + 1) & copyMask_;
+  }
+}
+
 // Gives every face corner an output vertex: a vertex keeps the first normal it is used with,
 // and each further distinct normal value makes a copy numbered after the original vertices,
 // in the order the corners first need it. Returns the local vertex count.
@@ -53,8 +62,10 @@ uint32_t MeshBuilder::SplitByNormals(const RawMesh& raw) {
   vertexNormal_.assign(nv, kNone);
   sourceVertex_.resize(nv);
   for (uint32_t v = 0; v < nv; ++v) sourceVertex_[v] = v;
-  copies_.clear();
-  copies_.reserve(nc < nv ? nc : nv);
+  size_t capacity = 16;
+  while (capacity < 2 * nc) capacity <<= 1;
+  copies_.assign(capacity, CopySlot{CopyKey{0, 0, 0, 0}, kEmptySlot});
+  copyMask_ = capacity - 1;
   const float* normals = raw.normals.data();
   for (size_t c = 0; c < nc; ++c) {
     const uint32_t v = raw.corners[c];
@@ -64,15 +75,19 @@ uint32_t MeshBuilder::SplitByNormals(const RawMesh& raw) {
     if (vertexNormal_[v] == kNone) {
       vertexNormal_[v] = n;
       cornerVertex_[c] = v;
-      copies_.emplace(key, v);
+      CopySlot& slot = FindCopy(key);
+      slot.key = key;
+      slot.value = v;
       continue;
     }
-    auto found = copies_.emplace(key, uint32_t(vertexNormal_.size()));
-    if (found.second) {
+    CopySlot& slot = FindCopy(key);
+    if (slot.value == kEmptySlot) {
+      slot.key = key;
+      slot.value = uint32_t(vertexNormal_.size());
       vertexNormal_.push_back(n);
       sourceVertex_.push_back(v);
     }
-    cornerVertex_[c] = found.first->second;
+    cornerVertex_[c] = slot.value;
   }
   return uint32_t(vertexNormal_.size());
 }

@@ -1,7 +1,6 @@
 // Turns each RawMesh into triangles and appends it to the merged result.
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 #include "MeshData.h"
@@ -38,7 +37,18 @@ class MeshBuilder {
   struct CopyHash {
     size_t operator()(const CopyKey& k) const;
   };
-  std::unordered_map<CopyKey, uint32_t, CopyHash> copies_;
+  // Open addressing in one array sized for the mesh's corners (each corner adds at most one
+  // entry, so it never fills past half): no node allocation per entry, which a map made the
+  // largest cost of a load after inflate.
+  struct CopySlot {
+    CopyKey key;
+    uint32_t value;  // kEmptySlot when the slot is free
+  };
+  static constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
+  // Returns the slot holding key, or the free slot where it belongs.
+  CopySlot& FindCopy(const CopyKey& key);
+  std::vector<CopySlot> copies_;
+  size_t copyMask_ = 0;
 };
 
 }  // namespace xfile
