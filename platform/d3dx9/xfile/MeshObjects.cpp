@@ -50,45 +50,18 @@ bool Parser::Mesh(const Header& h, const Matrix& world) {
   if (!ReadFloats(r.positions.data(), r.positions.size())) return false;
   if (!MeshFaces(&r.faceStart, &r.corners, nv)) return false;
 
-  for (;;) {
-    switch (tok_.kind) {
-      case Tok::CloseBrace:
-        Advance();
-        --depth_;
-        Finished(h);
-        builder_->Add(r, world);
-        return true;
-      case Tok::Name: {
-        Header c;
-        if (!ReadHeader(&c)) return false;
-        bool ok;
-        // A second child of the same kind is skipped: the first one counts.
-        if (SameName(c.type, "MeshNormals") && !r.hasNormals) {
-          ok = MeshNormals();
-        } else if (SameName(c.type, "MeshTextureCoords") && !r.hasTexCoords) {
-          ok = MeshTextureCoords();
-        } else if (SameName(c.type, "MeshVertexColors") && !r.hasColors) {
-          ok = MeshVertexColors();
-        } else if (SameName(c.type, "MeshMaterialList") && !r.hasMaterialList) {
-          ok = MeshMaterialList();
-        } else {
-          ok = SkipBody();
-        }
-        if (!ok) return false;
-        break;
-      }
-      case Tok::OpenBrace: {
-        std::string_view n;
-        if (!ReadReference(&n)) return false;
-        break;
-      }
-      case Tok::Integer:
-      case Tok::Float:
-      case Tok::String:
-      case Tok::Guid: Advance(); break;
-      default: return false;
-    }
-  }
+  const bool ok = Children([&](const Header& c) {
+    // A second child of the same kind is skipped: the first one counts.
+    if (SameName(c.type, "MeshNormals") && !r.hasNormals) return MeshNormals();
+    if (SameName(c.type, "MeshTextureCoords") && !r.hasTexCoords) return MeshTextureCoords();
+    if (SameName(c.type, "MeshVertexColors") && !r.hasColors) return MeshVertexColors();
+    if (SameName(c.type, "MeshMaterialList") && !r.hasMaterialList) return MeshMaterialList();
+    return SkipBody();
+  });
+  if (!ok) return false;
+  Finished(h);
+  builder_->Add(r, world);
+  return true;
 }
 
 // The face list of MeshNormals must have the shape of the mesh's own faces: corner for
@@ -151,30 +124,15 @@ bool Parser::MeshMaterialList() {
   for (uint32_t i = ni; i < faces; ++i) r.faceMaterial[i] = last;
 
   r.materials.clear();
-  for (;;) {
-    switch (tok_.kind) {
-      case Tok::CloseBrace:
-        Advance();
-        --depth_;
-        if (r.materials.size() < nm) return false;
-        r.materials.resize(nm);
-        r.hasMaterialList = nm > 0;
+  const bool ok = Children(
+      [&](const Header& c) {
+        if (!SameName(c.type, "Material")) return SkipBody();
+        xfile::Material m;
+        if (!Material(c, &m)) return false;
+        if (r.materials.size() < nm) r.materials.push_back(std::move(m));
         return true;
-      case Tok::Name: {
-        Header c;
-        if (!ReadHeader(&c)) return false;
-        if (SameName(c.type, "Material")) {
-          xfile::Material m;
-          if (!Material(c, &m)) return false;
-          if (r.materials.size() < nm) r.materials.push_back(std::move(m));
-        } else if (!SkipBody()) {
-          return false;
-        }
-        break;
-      }
-      case Tok::OpenBrace: {
-        std::string_view n;
-        if (!ReadReference(&n)) return false;
+      },
+      [&](std::string_view n) {
         // Only materials read earlier resolve; a dangling reference is a broken file.
         auto it = materialByName_.find(n);
         if (it == materialByName_.end()) return false;
@@ -188,15 +146,12 @@ bool Parser::MeshMaterialList() {
           refBudget_ -= cost;
           r.materials.push_back(m);
         }
-        break;
-      }
-      case Tok::Integer:
-      case Tok::Float:
-      case Tok::String:
-      case Tok::Guid: Advance(); break;
-      default: return false;
-    }
-  }
+        return true;
+      });
+  if (!ok || r.materials.size() < nm) return false;
+  r.materials.resize(nm);
+  r.hasMaterialList = nm > 0;
+  return true;
 }
 
 // faceColor RGBA; power; specularColor RGB; emissiveColor RGB; [TextureFilename { "name"; }]
@@ -204,40 +159,18 @@ bool Parser::Material(const Header& h, xfile::Material* m) {
   if (!ReadFloats(m->diffuse, 4) || !ReadFloat(&m->power) || !ReadFloats(m->specular, 3) ||
       !ReadFloats(m->emissive, 3))
     return false;
-  for (;;) {
-    switch (tok_.kind) {
-      case Tok::CloseBrace:
-        Advance();
-        --depth_;
-        if (!h.name.empty() &&
-            materialByName_.try_emplace(h.name, uint32_t(materials_.size())).second)
-          materials_.push_back(*m);
-        return true;
-      case Tok::Name: {
-        Header c;
-        if (!ReadHeader(&c)) return false;
-        if (SameName(c.type, "TextureFilename") && !m->hasTexture) {
-          std::string_view s;
-          if (!ReadString(&s) || !EndBody()) return false;
-          m->hasTexture = true;
-          m->textureName.assign(s.data(), s.size());
-        } else if (!SkipBody()) {
-          return false;
-        }
-        break;
-      }
-      case Tok::OpenBrace: {
-        std::string_view n;
-        if (!ReadReference(&n)) return false;
-        break;
-      }
-      case Tok::Integer:
-      case Tok::Float:
-      case Tok::String:
-      case Tok::Guid: Advance(); break;
-      default: return false;
-    }
-  }
+  const bool ok = Children([&](const Header& c) {
+    if (!SameName(c.type, "TextureFilename") || m->hasTexture) return SkipBody();
+    std::string_view s;
+    if (!ReadString(&s) || !EndBody()) return false;
+    m->hasTexture = true;
+    m->textureName.assign(s.data(), s.size());
+    return true;
+  });
+  if (!ok) return false;
+  if (!h.name.empty() && materialByName_.try_emplace(h.name, uint32_t(materials_.size())).second)
+    materials_.push_back(*m);
+  return true;
 }
 
 }  // namespace xfile

@@ -132,29 +132,7 @@ bool Parser::SkipTemplate() {
 // The rest of a body whose children we do not need: data is skipped, objects are skipped
 // whole, references are ignored.
 bool Parser::EndBody() {
-  for (;;) {
-    switch (tok_.kind) {
-      case Tok::CloseBrace:
-        Advance();
-        --depth_;
-        return true;
-      case Tok::Name: {
-        Header c;
-        if (!ReadHeader(&c) || !SkipBody()) return false;
-        break;
-      }
-      case Tok::OpenBrace: {
-        std::string_view n;
-        if (!ReadReference(&n)) return false;
-        break;
-      }
-      case Tok::Integer:
-      case Tok::Float:
-      case Tok::String:
-      case Tok::Guid: Advance(); break;
-      default: return false;
-    }
-  }
+  return Children([this](const Header&) { return SkipBody(); });
 }
 
 void Parser::Register(const Header& h, Kind kind) {
@@ -213,44 +191,23 @@ bool Parser::Frame(const Header& h, const Matrix& parent) {
   Register(h, Kind::Frame);
   Matrix local;
   Matrix world = parent;
-  for (;;) {
-    switch (tok_.kind) {
-      case Tok::CloseBrace:
-        Advance();
-        --depth_;
-        Finished(h);
-        return true;
-      case Tok::Name: {
-        Header c;
-        if (!ReadHeader(&c)) return false;
-        bool ok;
+  const bool ok = Children(
+      [&](const Header& c) {
         if (SameName(c.type, "FrameTransformMatrix")) {
           Matrix m;
-          ok = ReadFloats(m.m, 16) && EndBody();
+          const bool read = ReadFloats(m.m, 16) && EndBody();
           local = Multiply(local, m);
           world = Multiply(local, parent);
-        } else if (SameName(c.type, "Mesh")) {
-          ok = Mesh(c, world);
-        } else if (SameName(c.type, "Frame")) {
-          ok = Frame(c, world);
-        } else {
-          ok = SkipBody();
+          return read;
         }
-        if (!ok) return false;
-        break;
-      }
-      case Tok::OpenBrace: {
-        std::string_view n;
-        if (!ReadReference(&n) || !FollowReference(n, world)) return false;
-        break;
-      }
-      case Tok::Integer:
-      case Tok::Float:
-      case Tok::String:
-      case Tok::Guid: Advance(); break;
-      default: return false;
-    }
-  }
+        if (SameName(c.type, "Mesh")) return Mesh(c, world);
+        if (SameName(c.type, "Frame")) return Frame(c, world);
+        return SkipBody();
+      },
+      [&](std::string_view n) { return FollowReference(n, world); });
+  if (!ok) return false;
+  Finished(h);
+  return true;
 }
 
 // A frame may name a Mesh or Frame defined earlier; it is read again from where it starts,

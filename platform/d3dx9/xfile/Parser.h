@@ -47,6 +47,16 @@ class Parser {
   bool SkipBody();
   bool SkipTemplate();
   bool EndBody();  // after the known members: skips trailing data and nested objects
+  // The children left in a body, up to and including its closing brace: data tokens are passed
+  // over, each child object goes to onChild (which reads or skips it whole, given its header)
+  // and each `{ name }` reference to onReference. False for a malformed body or when a handler
+  // fails.
+  template <typename OnChild, typename OnReference>
+  bool Children(OnChild onChild, OnReference onReference);
+  template <typename OnChild>
+  bool Children(OnChild onChild) {
+    return Children(onChild, [](std::string_view) { return true; });
+  }
   void Register(const Header& h, Kind kind);
   void Finished(const Header& h);
 
@@ -76,5 +86,32 @@ class Parser {
 };
 
 bool SameName(std::string_view a, std::string_view b);
+
+template <typename OnChild, typename OnReference>
+bool Parser::Children(OnChild onChild, OnReference onReference) {
+  for (;;) {
+    switch (tok_.kind) {
+      case Tok::CloseBrace:
+        Advance();
+        --depth_;
+        return true;
+      case Tok::Name: {
+        Header c;
+        if (!ReadHeader(&c) || !onChild(c)) return false;
+        break;
+      }
+      case Tok::OpenBrace: {
+        std::string_view n;
+        if (!ReadReference(&n) || !onReference(n)) return false;
+        break;
+      }
+      case Tok::Integer:
+      case Tok::Float:
+      case Tok::String:
+      case Tok::Guid: Advance(); break;
+      default: return false;
+    }
+  }
+}
 
 }  // namespace xfile
