@@ -13,6 +13,7 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
 
 if(TESSAROK_TESTS)
   enable_testing()

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config file
-  libsdl2-dev libstb-dev zlib1g-dev
+  libsdl2-dev libstb-dev zlib1g-dev libisal-dev
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
   libassimp-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri

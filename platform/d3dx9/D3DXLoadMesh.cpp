@@ -190,8 +190,13 @@ HRESULT WINAPI D3DXLoadMeshFromXInMemory(LPCVOID Memory, DWORD SizeOfMemory, DWO
 
   Outputs out;
   HRESULT hr;
+  // The merged arrays only live until they are copied into the mesh's buffers; kept per thread,
+  // a run of loads reuses their memory instead of faulting in fresh pages every time.
+  thread_local xfile::Mesh src;
+  struct Lease {
+    ~Lease() { src.ClearKeepingModest(); }
+  } lease;
   try {
-    xfile::Mesh src;
     switch (xfile::Load(Memory, SizeOfMemory, &src)) {
       case xfile::Status::Ok: break;
       case xfile::Status::NoMesh: return E_FAIL;

@@ -7,9 +7,26 @@ namespace d3dx {
 
 void SortFacesByAttribute(const DWORD* attributes, DWORD numFaces, std::vector<DWORD>* order) {
   order->resize(numFaces);
-  for (DWORD f = 0; f < numFaces; ++f) (*order)[f] = f;
-  std::stable_sort(order->begin(), order->end(),
-                   [attributes](DWORD a, DWORD b) { return attributes[a] < attributes[b]; });
+  DWORD top = 0;
+  bool sorted = true;
+  for (DWORD f = 0; f < numFaces; ++f) {
+    sorted &= f == 0 || attributes[f - 1] <= attributes[f];
+    top = std::max(top, attributes[f]);
+  }
+  // Ids are material numbers, a handful per mesh: counting them is linear and stable, where
+  // a comparison sort costs a noticeable part of a load. Any other range is sorted the
+  // general way.
+  if (sorted || top >= numFaces) {
+    for (DWORD f = 0; f < numFaces; ++f) (*order)[f] = f;
+    if (!sorted)
+      std::stable_sort(order->begin(), order->end(),
+                       [attributes](DWORD a, DWORD b) { return attributes[a] < attributes[b]; });
+    return;
+  }
+  std::vector<DWORD> start(size_t(top) + 2, 0);
+  for (DWORD f = 0; f < numFaces; ++f) ++start[size_t(attributes[f]) + 1];
+  for (size_t id = 1; id < start.size(); ++id) start[id] += start[id - 1];
+  for (DWORD f = 0; f < numFaces; ++f) (*order)[start[attributes[f]]++] = f;
 }
 
 void BuildAttributeTable(const DWORD* attributes, IndexView indices, DWORD numFaces,

@@ -149,6 +149,28 @@ TEST_F(MeshFixture, AttributeSortIsStableAndBuildsTheTable) {
   EXPECT_EQ(t[1].VertexCount, 7u);
 }
 
+TEST_F(MeshFixture, AttributeSortKeepsEqualIdsInOrderWhateverTheIds) {
+  // Small ids are counted, ids beyond the face count sorted the general way, and ids already
+  // in order stay where they are.
+  const struct Case {
+    std::vector<DWORD> ids, origins;
+  } cases[] = {
+      {{3, 0, 3, 1, 0}, {1, 4, 3, 0, 2}},
+      {{70000, 5, 0xFFFFFFFFu, 5, 70000}, {1, 3, 0, 4, 2}},
+      {{0, 0, 1, 4}, {0, 1, 2, 3}},
+  };
+  for (const Case& k : cases) {
+    Make(k.ids);
+    ASSERT_EQ(mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT, nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(FaceOrigins(), k.origins);
+    std::vector<DWORD> sorted = k.ids;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(Attributes(), sorted);
+    EXPECT_EQ(mesh->Release(), 0u);
+    mesh = nullptr;
+  }
+}
+
 TEST_F(MeshFixture, OptimizeFlags) {
   Make({0, 0});
   EXPECT_EQ(mesh->OptimizeInplace(0, nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "XFileTestUtil.h"
@@ -194,6 +195,67 @@ TEST(XFileRealFileEncodings, DwarfNeedsEveryBlockAndTheDictionary) {
   ASSERT_EQ(xfile::Decompress(b.data() + 16, b.size() - 16, &out), xfile::Status::Ok);
   const uint32_t total = b[16] | b[17] << 8 | b[18] << 16 | uint32_t(b[19]) << 24;
   EXPECT_EQ(out.size() + 16, total);
+}
+
+// A compressed binary body is parsed while it is still being inflated. Whatever the blocks
+// are, the result must be what the same body gives uncompressed: Dwarf.x as shipped, and its
+// body again in 300-byte blocks, where tokens and lists straddle nearly every block.
+TEST(XFileRealFileEncodings, CompressedBinaryParsesLikeThePlainBody) {
+  const std::vector<unsigned char> file = ReadFile(TestData("Dwarf.x"));
+  std::vector<uint8_t> body;
+  ASSERT_EQ(xfile::Decompress(file.data() + 16, file.size() - 16, &body), xfile::Status::Ok);
+  std::vector<unsigned char> plain(file.begin(), file.begin() + 16);
+  std::memcpy(plain.data() + 8, "bin ", 4);
+  plain.insert(plain.end(), body.begin(), body.end());
+  const Loaded expected = LoadBytes(plain.data(), plain.size());
+  ASSERT_EQ(expected.status, xfile::Status::Ok);
+
+  const Loaded shipped = LoadBytes(file.data(), file.size());
+  ASSERT_EQ(shipped.status, xfile::Status::Ok);
+  EXPECT_TRUE(SameMesh(shipped.mesh, expected.mesh));
+  EXPECT_EQ(shipped.mesh.positions, expected.mesh.positions);  // bit for bit, not just near
+
+  const std::string text(body.begin(), body.end());
+  const std::vector<unsigned char> small = Compress("xof 0303bzip0032", text, 300);
+  const Loaded rechunked = LoadBytes(small.data(), small.size());
+  ASSERT_EQ(rechunked.status, xfile::Status::Ok);
+  EXPECT_TRUE(SameMesh(rechunked.mesh, expected.mesh));
+
+  // A broken block near the end: the parser has read most of the body by then, and the load
+  // still fails as a whole.
+  std::vector<unsigned char> broken = small;
+  for (size_t i = broken.size() - 200; i < broken.size(); ++i) broken[i] ^= 0x5A;
+  EXPECT_EQ(LoadBytes(broken.data(), broken.size()).status, xfile::Status::InvalidData);
+
+  // A bad token at the very start: the parser gives up while most blocks are still to come,
+  // and the load returns without waiting for them to matter.
+  std::string bad = text;
+  bad[0] = char(99);
+  bad[1] = 0;
+  const std::vector<unsigned char> early = Compress("xof 0303bzip0032", bad, 300);
+  EXPECT_EQ(LoadBytes(early.data(), early.size()).status, xfile::Status::InvalidData);
+}
+
+// The mesh handed to Load may be one a previous load filled: nothing of it may show through.
+TEST(XFileRealFileEncodings, ALoadIntoAUsedMeshGivesWhatAFreshOneGets) {
+  const std::vector<unsigned char> dwarf = ReadFile(TestData("Dwarf.x"));
+  const std::vector<unsigned char> cube = ReadFile(TestData("test_cube_binary.x"));
+  const std::vector<unsigned char> tiger = ReadFile(TestData("tiger.x"));
+  const Loaded freshCube = LoadBytes(cube.data(), cube.size());
+  const Loaded freshTiger = LoadBytes(tiger.data(), tiger.size());
+  ASSERT_EQ(freshCube.status, xfile::Status::Ok);
+  ASSERT_EQ(freshTiger.status, xfile::Status::Ok);
+  xfile::Mesh used;
+  ASSERT_EQ(xfile::Load(dwarf.data(), dwarf.size(), &used), xfile::Status::Ok);
+  ASSERT_EQ(xfile::Load(cube.data(), cube.size(), &used), xfile::Status::Ok);
+  EXPECT_TRUE(SameMesh(used, freshCube.mesh));
+  EXPECT_EQ(used.meshCount, freshCube.mesh.meshCount);
+  ASSERT_EQ(xfile::Load(tiger.data(), tiger.size(), &used), xfile::Status::Ok);
+  EXPECT_TRUE(SameMesh(used, freshTiger.mesh));
+  const unsigned char junk[] = "xof 0303bin 0032\x63\x00";
+  EXPECT_EQ(xfile::Load(junk, sizeof junk - 1, &used), xfile::Status::InvalidData);
+  EXPECT_EQ(used.VertexCount(), 0u);
+  EXPECT_TRUE(used.materials.empty());
 }
 
 }  // namespace

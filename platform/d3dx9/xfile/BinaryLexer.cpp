@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Inflation.h"
+
 namespace xfile {
 namespace {
 
@@ -27,6 +29,15 @@ uint32_t U32(const unsigned char* p) {
 
 }  // namespace
 
+BinaryLexer::BinaryLexer(Inflation* source, bool doubles)
+    : p_(source->data()), size_(0), total_(source->size()), source_(source), doubles_(doubles) {}
+
+bool BinaryLexer::Wait(uint64_t n) {
+  if (!source_ || n > total_ - pos_) return false;
+  size_ = source_->WaitFor(pos_ + size_t(n));
+  return size_ - pos_ >= n;
+}
+
 size_t BinaryLexer::TakeFloats(float* dst, size_t n) {
   if (failed_ || n == 0 || listLeft_ == 0 || listKind_ != kFloatList) return 0;
   const size_t k = n < listLeft_ ? n : listLeft_;
@@ -43,6 +54,22 @@ size_t BinaryLexer::TakeFloats(float* dst, size_t n) {
   }
   listLeft_ -= uint32_t(k);
   return k;
+}
+
+const unsigned char* BinaryLexer::PeekIntegers(size_t* count) {
+  if (failed_ || listLeft_ == 0 || listKind_ != kIntegerList) {
+    *count = 0;
+    return nullptr;
+  }
+  *count = listLeft_;
+  return p_ + pos_;
+}
+
+void BinaryLexer::SkipIntegers(size_t n) {
+  if (failed_ || listKind_ != kIntegerList) return;
+  const uint32_t k = n < listLeft_ ? uint32_t(n) : listLeft_;
+  pos_ += 4 * size_t(k);
+  listLeft_ -= k;
 }
 
 bool BinaryLexer::Fail(Token* t) {
@@ -82,30 +109,30 @@ void BinaryLexer::Next(Token* t) {
       }
       return;
     }
-    if (pos_ == size_) {
-      t->kind = Tok::End;
-      return;
-    }
-    if (size_ - pos_ < 2) {
+    if (!Have(2)) {
+      // Nothing left is the clean end; a single stray byte is not.
+      if (pos_ == size_ && size_ == total_) {
+        t->kind = Tok::End;
+        return;
+      }
       Fail(t);
       return;
     }
     const uint16_t code = uint16_t(p_[pos_] | p_[pos_ + 1] << 8);
     pos_ += 2;
-    const size_t left = size_ - pos_;
     switch (code) {
       case kName:
       case kString: {
-        if (left < 4) break;
+        if (!Have(4)) break;
         const uint32_t n = U32(p_ + pos_);
-        if (n > left - 4) break;
+        if (!Have(4 + uint64_t(n))) break;
         t->kind = code == kName ? Tok::Name : Tok::String;
         t->text = std::string_view(reinterpret_cast<const char*>(p_ + pos_ + 4), n);
         pos_ += 4 + size_t(n);
         return;
       }
       case kInteger: {
-        if (left < 4) break;
+        if (!Have(4)) break;
         const uint32_t v = U32(p_ + pos_);
         pos_ += 4;
         t->kind = Tok::Integer;
@@ -114,18 +141,18 @@ void BinaryLexer::Next(Token* t) {
         return;
       }
       case kGuid:
-        if (left < 16) break;
+        if (!Have(16)) break;
         pos_ += 16;
         t->kind = Tok::Guid;
         t->text = {};
         return;
       case kIntegerList:
       case kFloatList: {
-        if (left < 4) break;
+        if (!Have(4)) break;
         const uint32_t n = U32(p_ + pos_);
         const size_t item = code == kIntegerList ? 4 : (doubles_ ? 8 : 4);
         // The whole list must be there before any item is handed out.
-        if (uint64_t(n) * item > left - 4) break;
+        if (!Have(4 + uint64_t(n) * item)) break;
         pos_ += 4;
         listKind_ = uint8_t(code);
         listLeft_ = n;

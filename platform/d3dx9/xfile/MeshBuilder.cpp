@@ -42,7 +42,7 @@ size_t MeshBuilder::CopyHash::operator()(const CopyKey& k) const {
 MeshBuilder::CopySlot& MeshBuilder::FindCopy(const CopyKey& key) {
   size_t i = CopyHash()(key) & copyMask_;
   for (;;) {
-    CopySlot& slot = copies_[i];
+    CopySlot& slot = s_.copies[i];
     if (slot.value == kEmptySlot || slot.key == key) return slot;
     i = (i + 1) & copyMask_;
   }
@@ -55,16 +55,16 @@ uint32_t MeshBuilder::SplitByNormals(const RawMesh& raw) {
   const uint32_t nv = raw.vertexCount;
   const size_t nc = raw.corners.size();
   if (!raw.hasNormals) {
-    cornerVertex_.assign(raw.corners.begin(), raw.corners.end());
+    s_.cornerVertex.assign(raw.corners.begin(), raw.corners.end());
     return nv;
   }
-  cornerVertex_.resize(nc);
-  vertexNormal_.assign(nv, kNone);
-  sourceVertex_.resize(nv);
-  for (uint32_t v = 0; v < nv; ++v) sourceVertex_[v] = v;
+  s_.cornerVertex.resize(nc);
+  s_.vertexNormal.assign(nv, kNone);
+  s_.sourceVertex.resize(nv);
+  for (uint32_t v = 0; v < nv; ++v) s_.sourceVertex[v] = v;
   size_t capacity = 16;
   while (capacity < 2 * nc) capacity <<= 1;
-  copies_.assign(capacity, CopySlot{CopyKey{0, 0, 0, 0}, kEmptySlot});
+  s_.copies.assign(capacity, CopySlot{CopyKey{0, 0, 0, 0}, kEmptySlot});
   copyMask_ = capacity - 1;
   const float* normals = raw.normals.data();
   for (size_t c = 0; c < nc; ++c) {
@@ -72,9 +72,9 @@ uint32_t MeshBuilder::SplitByNormals(const RawMesh& raw) {
     const uint32_t n = raw.normalCorners[c];
     const float* value = normals + 3 * size_t(n);
     const CopyKey key{v, NormalBits(value[0]), NormalBits(value[1]), NormalBits(value[2])};
-    if (vertexNormal_[v] == kNone) {
-      vertexNormal_[v] = n;
-      cornerVertex_[c] = v;
+    if (s_.vertexNormal[v] == kNone) {
+      s_.vertexNormal[v] = n;
+      s_.cornerVertex[c] = v;
       CopySlot& slot = FindCopy(key);
       slot.key = key;
       slot.value = v;
@@ -83,13 +83,13 @@ uint32_t MeshBuilder::SplitByNormals(const RawMesh& raw) {
     CopySlot& slot = FindCopy(key);
     if (slot.value == kEmptySlot) {
       slot.key = key;
-      slot.value = uint32_t(vertexNormal_.size());
-      vertexNormal_.push_back(n);
-      sourceVertex_.push_back(v);
+      slot.value = uint32_t(s_.vertexNormal.size());
+      s_.vertexNormal.push_back(n);
+      s_.sourceVertex.push_back(v);
     }
-    cornerVertex_[c] = slot.value;
+    s_.cornerVertex[c] = slot.value;
   }
-  return uint32_t(vertexNormal_.size());
+  return uint32_t(s_.vertexNormal.size());
 }
 
 void MeshBuilder::Add(const RawMesh& raw, const Matrix& world) {
@@ -109,7 +109,7 @@ void MeshBuilder::Add(const RawMesh& raw, const Matrix& world) {
   out_->hasColors |= raw.hasColors;
 
   for (uint32_t i = 0; i < localCount; ++i) {
-    const uint32_t src = raw.hasNormals ? sourceVertex_[i] : i;
+    const uint32_t src = raw.hasNormals ? s_.sourceVertex[i] : i;
     const float* p = &raw.positions[size_t(src) * 3];
     float* o = &out_->positions[(base + i) * 3];
     if (identity) {
@@ -135,8 +135,8 @@ void MeshBuilder::Add(const RawMesh& raw, const Matrix& world) {
       o[1] = y;
       o[2] = z;
     }
-    if (raw.hasNormals && vertexNormal_[i] != kNone) {
-      const float* n = &raw.normals[size_t(vertexNormal_[i]) * 3];
+    if (raw.hasNormals && s_.vertexNormal[i] != kNone) {
+      const float* n = &raw.normals[size_t(s_.vertexNormal[i]) * 3];
       float nx = n[0] * m[0] + n[1] * m[4] + n[2] * m[8];
       float ny = n[0] * m[1] + n[1] * m[5] + n[2] * m[9];
       float nz = n[0] * m[2] + n[1] * m[6] + n[2] * m[10];
@@ -175,11 +175,11 @@ void MeshBuilder::Add(const RawMesh& raw, const Matrix& world) {
   for (uint32_t f = 0; f < faces; ++f) {
     const uint32_t first = raw.faceStart[f], end = raw.faceStart[f + 1];
     const uint32_t attribute = materialBase + (raw.hasMaterialList ? raw.faceMaterial[f] : 0);
-    const uint32_t v0 = b + cornerVertex_[first];
+    const uint32_t v0 = b + s_.cornerVertex[first];
     for (uint32_t c = first + 1; c + 1 < end; ++c) {
       out_->indices.push_back(v0);
-      out_->indices.push_back(b + cornerVertex_[c]);
-      out_->indices.push_back(b + cornerVertex_[c + 1]);
+      out_->indices.push_back(b + s_.cornerVertex[c]);
+      out_->indices.push_back(b + s_.cornerVertex[c + 1]);
       out_->attributes.push_back(attribute);
     }
   }

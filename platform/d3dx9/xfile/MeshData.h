@@ -49,6 +49,17 @@ struct RawMesh {
     faceMaterial.clear();
     materials.clear();
   }
+  void ClearKeepingModest() {
+    Clear();
+    KeepModest(&positions);
+    KeepModest(&faceStart);
+    KeepModest(&corners);
+    KeepModest(&normals);
+    KeepModest(&normalCorners);
+    KeepModest(&texCoords);
+    KeepModest(&colors);
+    KeepModest(&faceMaterial);
+  }
 };
 
 }  // namespace xfile

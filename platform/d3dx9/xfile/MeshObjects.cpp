@@ -1,6 +1,7 @@
 // Mesh and the children we read: MeshNormals, MeshTextureCoords, MeshVertexColors,
 // MeshMaterialList, Material. Everything else inside a Mesh (skin weights, DeclData,
 // XSkinMeshHeader, VertexDuplicationIndices, ...) is skipped whole.
+#include <algorithm>
 #include <cmath>
 
 #include "Parser.h"
@@ -29,11 +30,9 @@ bool Parser::MeshFaces(std::vector<uint32_t>* start, std::vector<uint32_t>* corn
   for (uint32_t f = 0; f < faces; ++f) {
     uint32_t n;
     if (!ReadUInt(&n) || n < 3 || !CountFits(n, 1)) return false;
-    for (uint32_t i = 0; i < n; ++i) {
-      uint32_t v;
-      if (!ReadUInt(&v) || v >= indexLimit) return false;
-      corners->push_back(v);
-    }
+    const size_t at = corners->size();
+    corners->resize(at + n);
+    if (!ReadIndices(corners->data() + at, n, indexLimit)) return false;
     start->push_back(uint32_t(corners->size()));
   }
   return true;
@@ -114,12 +113,11 @@ bool Parser::MeshMaterialList() {
   if (!ReadUInt(&nm) || !ReadUInt(&ni) || !CountFits(ni, 1)) return false;
   const uint32_t faces = r.FaceCount();
   r.faceMaterial.assign(faces, 0);
-  uint32_t last = 0;
-  for (uint32_t i = 0; i < ni; ++i) {
-    uint32_t id;
-    if (!ReadUInt(&id) || id >= nm) return false;
-    if (i < faces) r.faceMaterial[i] = id;
-    last = id;
+  const uint32_t kept = std::min(ni, faces);
+  if (!ReadIndices(r.faceMaterial.data(), kept, nm)) return false;
+  uint32_t last = kept > 0 ? r.faceMaterial[kept - 1] : 0;
+  for (uint32_t i = kept; i < ni; ++i) {
+    if (!ReadUInt(&last) || last >= nm) return false;
   }
   for (uint32_t i = ni; i < faces; ++i) r.faceMaterial[i] = last;
 

@@ -1,5 +1,6 @@
 #include "Parser.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace xfile {
@@ -44,6 +45,33 @@ bool Parser::ReadFloats(float* v, size_t n) {
     if (tok_.kind != Tok::Float && tok_.kind != Tok::Integer) return false;
     v[i++] = tok_.number;
     i += lex_->TakeFloats(v + i, n - i);
+    Advance();
+  }
+  return true;
+}
+
+// n whole numbers, each below limit. Out of a binary list they are read in place.
+bool Parser::ReadIndices(uint32_t* v, size_t n, uint32_t limit) {
+  size_t i = 0;
+  while (i < n) {
+    if (tok_.kind != Tok::Integer) {
+      uint32_t x;
+      if (!ReadUInt(&x) || x >= limit) return false;
+      v[i++] = x;
+      continue;
+    }
+    if (tok_.integer < 0 || tok_.integer >= int64_t(limit)) return false;
+    v[i++] = uint32_t(tok_.integer);
+    size_t left;
+    const unsigned char* p = lex_->PeekIntegers(&left);
+    const size_t k = std::min(left, n - i);
+    for (size_t j = 0; j < k; ++j) {
+      const uint32_t x = ListItem(p, j);
+      if (x >= limit) return false;
+      v[i + j] = x;
+    }
+    lex_->SkipIntegers(k);
+    i += k;
     Advance();
   }
   return true;

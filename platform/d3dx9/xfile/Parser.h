@@ -3,6 +3,7 @@
 // hands every finished mesh to the builder.
 #pragma once
 
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -16,10 +17,18 @@ namespace xfile {
 
 constexpr int kMaxDepth = 64;
 
+// Item i of the in-place integers TokenSource::PeekIntegers hands out.
+inline uint32_t ListItem(const unsigned char* p, size_t i) {
+  uint32_t v;
+  std::memcpy(&v, p + 4 * i, 4);
+  return v;
+}
+
 class Parser {
  public:
-  Parser(TokenSource* lex, MeshBuilder* builder, size_t dataSize)
-      : lex_(lex), builder_(builder), refBudget_(dataSize * 4 + (size_t(1) << 20)) {}
+  // `raw` holds one mesh at a time while it is read; the caller may keep it between loads.
+  Parser(TokenSource* lex, MeshBuilder* builder, size_t dataSize, RawMesh* raw)
+      : lex_(lex), builder_(builder), refBudget_(dataSize * 4 + (size_t(1) << 20)), raw_(*raw) {}
   // Ok once the whole stream was read (even with no mesh in it), InvalidData otherwise.
   Status Run();
 
@@ -40,6 +49,7 @@ class Parser {
   bool ReadUInt(uint32_t* v);
   bool ReadFloat(float* v);
   bool ReadFloats(float* v, size_t n);
+  bool ReadIndices(uint32_t* v, size_t n, uint32_t limit);
   bool ReadString(std::string_view* s);
   bool CountFits(uint64_t count, uint64_t valuesEach) const;
   bool ReadHeader(Header* h);
@@ -79,7 +89,7 @@ class Parser {
   Token tok_;
   int depth_ = 0;
   size_t refBudget_;
-  RawMesh raw_;
+  RawMesh& raw_;
   std::unordered_map<std::string_view, Named> named_;              // Mesh and Frame objects by name
   std::unordered_map<std::string_view, uint32_t> materialByName_;  // first of each name wins
   std::vector<xfile::Material> materials_;

@@ -50,6 +50,14 @@ class TokenSource {
   // Copies up to n values straight out of a binary FLOAT_LIST the lexer is inside, skipping the
   // token-at-a-time path for long arrays; returns how many it copied (0 for text).
   virtual size_t TakeFloats(float* dst, size_t n) { return 0; }
+  // The items left in a binary INTEGER_LIST the lexer is inside, in place as little-endian
+  // u32s (nullptr and 0 elsewhere), for a reader that walks many of them at once; it then
+  // consumes the ones it used with SkipIntegers.
+  virtual const unsigned char* PeekIntegers(size_t* count) {
+    *count = 0;
+    return nullptr;
+  }
+  virtual void SkipIntegers(size_t n) {}
   virtual void Restore(const LexState& s) = 0;
 };
 

@@ -30,6 +30,15 @@
 
 namespace xfile {
 
+// Scratch arrays are kept from one load to the next so a run of loads does not fault in fresh
+// pages every time; one that grew past this is given back instead.
+constexpr size_t kKeepScratchBytes = size_t(16) << 20;
+template <typename T>
+void KeepModest(std::vector<T>* v) {
+  if (v->capacity() * sizeof(T) > kKeepScratchBytes) std::vector<T>().swap(*v);
+  v->clear();
+}
+
 struct Material {
   float diffuse[4] = {0.5f, 0.5f, 0.5f, 0.0f};  // faceColor RGBA
   float power = 0.0f;
@@ -53,12 +62,36 @@ struct Mesh {
 
   size_t VertexCount() const { return positions.size() / 3; }
   size_t TriangleCount() const { return indices.size() / 3; }
+  // Empty again, keeping the arrays' memory for the next load.
+  void Clear() {
+    hasNormals = hasColors = hasTexCoords = false;
+    positions.clear();
+    normals.clear();
+    texCoords.clear();
+    colors.clear();
+    indices.clear();
+    attributes.clear();
+    materials.clear();
+    meshCount = 0;
+  }
+  void ClearKeepingModest() {
+    Clear();
+    KeepModest(&positions);
+    KeepModest(&normals);
+    KeepModest(&texCoords);
+    KeepModest(&colors);
+    KeepModest(&indices);
+    KeepModest(&attributes);
+    KeepModest(&materials);
+  }
 };
 
 // Caller maps: NoMesh -> E_FAIL, InvalidData -> D3DXERR_INVALIDDATA, OutOfMemory -> E_OUTOFMEMORY.
 enum class Status { Ok, NoMesh, InvalidData, OutOfMemory };
 
-// Parses a whole .x file held in memory. On anything but Ok, *out is left empty.
+// Parses a whole .x file held in memory. *out is cleared first (a caller loading file after
+// file may pass the same Mesh, whose arrays keep their memory); on anything but Ok it is left
+// empty.
 // Ok with zero triangles is possible (a file whose meshes have no faces); the caller decides.
 Status Load(const void* data, size_t size, Mesh* out);
 
