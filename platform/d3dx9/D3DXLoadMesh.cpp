@@ -71,30 +71,45 @@ HRESULT MakeEffectInstances(size_t count, ID3DXBuffer** out) {
   return D3DXCreateBuffer(DWORD(bytes), out);
 }
 
-// Position, then normal, diffuse and one 2D texture set as the file has them.
+// Position, then normal, diffuse and one 2D texture set as the file has them. One loop per
+// layout, so the copies are fixed-size moves rather than calls.
+template <bool kNormal, bool kColor, bool kTexture>
+void Interleave(const xfile::Mesh& src, uint8_t* p) {
+  const size_t n = src.VertexCount();
+  const float* position = src.positions.data();
+  const float* normal = src.normals.data();
+  const uint32_t* color = src.colors.data();
+  const float* texture = src.texCoords.data();
+  for (size_t v = 0; v < n; ++v) {
+    memcpy(p, position + v * 3, 12);
+    p += 12;
+    if (kNormal) {
+      memcpy(p, normal + v * 3, 12);
+      p += 12;
+    }
+    if (kColor) {
+      memcpy(p, color + v, 4);
+      p += 4;
+    }
+    if (kTexture) {
+      memcpy(p, texture + v * 2, 8);
+      p += 8;
+    }
+  }
+}
+
 HRESULT FillVertices(ID3DXMesh* mesh, const xfile::Mesh& src) {
   void* data = nullptr;
   HRESULT hr = mesh->LockVertexBuffer(0, &data);
   if (FAILED(hr)) return hr;
   uint8_t* p = static_cast<uint8_t*>(data);
-  const size_t n = src.VertexCount();
-  for (size_t v = 0; v < n; ++v) {
-    memcpy(p, &src.positions[v * 3], 12);
-    p += 12;
-    if (src.hasNormals) {
-      memcpy(p, &src.normals[v * 3], 12);
-      p += 12;
-    }
-    if (src.hasColors) {
-      const uint32_t c = src.colors[v];
-      memcpy(p, &c, 4);
-      p += 4;
-    }
-    if (src.hasTexCoords) {
-      memcpy(p, &src.texCoords[v * 2], 8);
-      p += 8;
-    }
-  }
+  using Fill = void (*)(const xfile::Mesh&, uint8_t*);
+  static const Fill kFills[8] = {
+      Interleave<false, false, false>, Interleave<false, false, true>, Interleave<false, true, false>,
+      Interleave<false, true, true>,   Interleave<true, false, false>, Interleave<true, false, true>,
+      Interleave<true, true, false>,   Interleave<true, true, true>,
+  };
+  kFills[(src.hasNormals ? 4 : 0) | (src.hasColors ? 2 : 0) | (src.hasTexCoords ? 1 : 0)](src, p);
   return mesh->UnlockVertexBuffer();
 }
 

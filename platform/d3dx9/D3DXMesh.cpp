@@ -273,21 +273,35 @@ HRESULT D3DXMesh::OptimizeLocked(DWORD Flags, const DWORD* pAdjacencyIn, DWORD* 
     for (DWORD v = 0; v < s_.numVertices; ++v) remap[v] = v;
   }
 
-  std::vector<uint8_t> oldIndices(indexData, indexData + size_t(n) * 3 * indexSize);
-  std::vector<DWORD> oldAttributes = s_.attributes;
-  std::vector<DWORD> newOf(n);
-  for (DWORD f = 0; f < n; ++f) newOf[order[f]] = f;
-
-  for (DWORD f = 0; f < n; ++f) {
-    const DWORD old = order[f];
-    memcpy(indexData + size_t(f) * 3 * indexSize, oldIndices.data() + size_t(old) * 3 * indexSize,
-           3 * indexSize);
-    s_.attributes[f] = oldAttributes[old];
-    if (pFaceRemap != nullptr) pFaceRemap[f] = old;
-    if (pAdjacencyOut != nullptr) {
-      for (int k = 0; k < 3; ++k) {
-        const DWORD a = adjacency[size_t(old) * 3 + k];
-        pAdjacencyOut[size_t(f) * 3 + k] = a < n ? newOf[a] : 0xFFFFFFFFu;
+  bool identity = true;
+  for (DWORD f = 0; f < n && identity; ++f) identity = order[f] == f;
+  if (identity) {
+    // Already in order, as a mesh with one material per part comes from the loader: the
+    // faces stay, only the outputs are written.
+    if (pFaceRemap != nullptr)
+      for (DWORD f = 0; f < n; ++f) pFaceRemap[f] = f;
+    if (pAdjacencyOut != nullptr)
+      for (size_t i = 0; i < size_t(n) * 3; ++i)
+        pAdjacencyOut[i] = adjacency[i] < n ? adjacency[i] : 0xFFFFFFFFu;
+  } else {
+    std::vector<uint8_t> oldIndices(indexData, indexData + size_t(n) * 3 * indexSize);
+    std::vector<DWORD> oldAttributes = s_.attributes;
+    std::vector<DWORD> newOf(n);
+    for (DWORD f = 0; f < n; ++f) newOf[order[f]] = f;
+    const size_t faceBytes = 3 * indexSize;
+    for (DWORD f = 0; f < n; ++f) {
+      const DWORD old = order[f];
+      uint8_t* to = indexData + size_t(f) * faceBytes;
+      const uint8_t* from = oldIndices.data() + size_t(old) * faceBytes;
+      if (faceBytes == 6) memcpy(to, from, 6);
+      else memcpy(to, from, 12);
+      s_.attributes[f] = oldAttributes[old];
+      if (pFaceRemap != nullptr) pFaceRemap[f] = old;
+      if (pAdjacencyOut != nullptr) {
+        for (int k = 0; k < 3; ++k) {
+          const DWORD a = adjacency[size_t(old) * 3 + k];
+          pAdjacencyOut[size_t(f) * 3 + k] = a < n ? newOf[a] : 0xFFFFFFFFu;
+        }
       }
     }
   }

@@ -130,6 +130,20 @@ TEST(XFileNormalSplitting, EqualNormalValuesShareAVertexAndUnusedVerticesKeepZer
             (std::vector<float>{0, 0, 0}));
 }
 
+TEST(XFileNormalSplitting, ACopyIsSharedByLaterCornersOfEqualValue) {
+  // Normal entries 1 and 2 are equal, as are 0 and 3: the second face makes copies, the third
+  // reuses them, the fourth goes back to the vertices' own normal.
+  const xfile::Mesh m = MustLoad(
+      kText +
+      "Mesh {\n 3; 0;0;0;, 1;0;0;, 0;1;0;;\n 4; 3;0,1,2;, 3;0,1,2;, 3;0,1,2;, 3;0,1,2;;\n"
+      " MeshNormals { 4; 0;0;1;, 1;0;0;, 1;0;0;, 0;0;1;;\n"
+      "  4; 3;0,0,0;, 3;1,1,1;, 3;2,2,2;, 3;3,3,3;; }\n}\n");
+  ASSERT_EQ(m.VertexCount(), 6u);
+  EXPECT_EQ(m.indices, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 3, 4, 5, 0, 1, 2}));
+  EXPECT_EQ(std::vector<float>(m.normals.begin() + 9, m.normals.begin() + 12),
+            (std::vector<float>{1, 0, 0}));
+}
+
 TEST(XFileFaces, PolygonsBecomeFansFromTheFirstCorner) {
   const xfile::Mesh m = MustLoad(
       kText +

@@ -110,7 +110,8 @@ bool LoadFigures(const Options& o, bench::OursDevice* device) {
     fprintf(stderr, "bench: cannot enter %s\n", BENCH_TESTDATA_DIR);
     return false;
   }
-  const int runs = std::max(o.runs, 7);
+  // Loads take milliseconds and vary with the machine far more than frames do: more of them.
+  const int runs = std::max(o.runs, 21);
   for (const char* model : {"knot", "Dwarf", "heli"}) {
     const std::string file = std::string(model) + ".x";
     for (bool indexed : {false, true}) {

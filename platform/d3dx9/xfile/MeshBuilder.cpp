@@ -62,24 +62,41 @@ uint32_t MeshBuilder::SplitByNormals(const RawMesh& raw) {
   s_.vertexNormal.assign(nv, kNone);
   s_.sourceVertex.resize(nv);
   for (uint32_t v = 0; v < nv; ++v) s_.sourceVertex[v] = v;
-  size_t capacity = 16;
-  while (capacity < 2 * nc) capacity <<= 1;
-  s_.copies.assign(capacity, CopySlot{CopyKey{0, 0, 0, 0}, kEmptySlot});
-  copyMask_ = capacity - 1;
   const float* normals = raw.normals.data();
+  auto bits = [normals](uint32_t n) {
+    const float* value = normals + 3 * size_t(n);
+    return CopyKey{0, NormalBits(value[0]), NormalBits(value[1]), NormalBits(value[2])};
+  };
+  // Only corners whose normal differs from their vertex's first one need the table of copies;
+  // exported meshes mostly have none, so it is sized and cleared only once one turns up.
+  bool tableReady = false;
   for (size_t c = 0; c < nc; ++c) {
     const uint32_t v = raw.corners[c];
     const uint32_t n = raw.normalCorners[c];
-    const float* value = normals + 3 * size_t(n);
-    const CopyKey key{v, NormalBits(value[0]), NormalBits(value[1]), NormalBits(value[2])};
-    if (s_.vertexNormal[v] == kNone) {
+    const uint32_t first = s_.vertexNormal[v];
+    if (first == kNone) {
       s_.vertexNormal[v] = n;
       s_.cornerVertex[c] = v;
-      CopySlot& slot = FindCopy(key);
-      slot.key = key;
-      slot.value = v;
       continue;
     }
+    if (first == n) {
+      s_.cornerVertex[c] = v;
+      continue;
+    }
+    CopyKey key = bits(n);
+    const CopyKey original = bits(first);
+    if (key.x == original.x && key.y == original.y && key.z == original.z) {
+      s_.cornerVertex[c] = v;
+      continue;
+    }
+    if (!tableReady) {
+      size_t capacity = 16;
+      while (capacity < 2 * nc) capacity <<= 1;
+      s_.copies.assign(capacity, CopySlot{CopyKey{0, 0, 0, 0}, kEmptySlot});
+      copyMask_ = capacity - 1;
+      tableReady = true;
+    }
+    key.vertex = v;
     CopySlot& slot = FindCopy(key);
     if (slot.value == kEmptySlot) {
       slot.key = key;
