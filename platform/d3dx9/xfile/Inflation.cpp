@@ -30,7 +30,7 @@ uint16_t ReadU16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 // The last buffer and decoder state, kept for the next compressed load: a viewer loads its
 // files one after the other, and every fresh page costs a fault, which on a virtual machine
 // adds up to a good part of the inflate itself. Only modest buffers are kept.
-constexpr size_t kKeepAtMost = size_t(16) << 20;
+constexpr size_t kKeepAtMost = size_t(8) << 20;
 struct Spare {
   std::mutex mutex;
   std::unique_ptr<uint8_t[]> buffer;

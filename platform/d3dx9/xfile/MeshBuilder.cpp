@@ -125,17 +125,18 @@ void MeshBuilder::Add(const RawMesh& raw, const Matrix& world) {
   out_->hasTexCoords |= raw.hasTexCoords;
   out_->hasColors |= raw.hasColors;
 
-  for (uint32_t i = 0; i < localCount; ++i) {
-    const uint32_t src = raw.hasNormals ? s_.sourceVertex[i] : i;
-    const float* p = &raw.positions[size_t(src) * 3];
-    float* o = &out_->positions[(base + i) * 3];
-    if (identity) {
-      // Top-level meshes: the values as stored, so an infinite coordinate does not turn its
-      // neighbours into NaN through a multiplication by zero.
-      o[0] = p[0];
-      o[1] = p[1];
-      o[2] = p[2];
-    } else {
+  // One pass per stream, each without a test per vertex for what the mesh has.
+  const uint32_t* source = raw.hasNormals ? s_.sourceVertex.data() : nullptr;
+  const float* inPositions = raw.positions.data();
+  float* positions = out_->positions.data() + base * 3;
+  if (identity) {
+    // Top-level meshes: the values as stored, so an infinite coordinate does not turn its
+    // neighbours into NaN through a multiplication by zero.
+    for (uint32_t i = 0; i < localCount; ++i)
+      std::memcpy(positions + size_t(i) * 3, inPositions + size_t(source ? source[i] : i) * 3, 12);
+  } else {
+    for (uint32_t i = 0; i < localCount; ++i) {
+      const float* p = inPositions + size_t(source ? source[i] : i) * 3;
       float x = p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12];
       float y = p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13];
       float z = p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14];
@@ -148,11 +149,16 @@ void MeshBuilder::Add(const RawMesh& raw, const Matrix& world) {
         y /= w;
         z /= w;
       }
+      float* o = positions + size_t(i) * 3;
       o[0] = x;
       o[1] = y;
       o[2] = z;
     }
-    if (raw.hasNormals && s_.vertexNormal[i] != kNone) {
+  }
+  if (raw.hasNormals) {
+    float* normals = out_->normals.data() + base * 3;
+    for (uint32_t i = 0; i < localCount; ++i) {
+      if (s_.vertexNormal[i] == kNone) continue;
       const float* n = &raw.normals[size_t(s_.vertexNormal[i]) * 3];
       float nx = n[0] * m[0] + n[1] * m[4] + n[2] * m[8];
       float ny = n[0] * m[1] + n[1] * m[5] + n[2] * m[9];
@@ -163,16 +169,20 @@ void MeshBuilder::Add(const RawMesh& raw, const Matrix& world) {
         ny /= len;
         nz /= len;
       }
-      float* on = &out_->normals[(base + i) * 3];
+      float* on = normals + size_t(i) * 3;
       on[0] = nx;
       on[1] = ny;
       on[2] = nz;
     }
-    if (raw.hasTexCoords) {
-      out_->texCoords[(base + i) * 2] = raw.texCoords[size_t(src) * 2];
-      out_->texCoords[(base + i) * 2 + 1] = raw.texCoords[size_t(src) * 2 + 1];
-    }
-    if (raw.hasColors) out_->colors[base + i] = raw.colors[src];
+  }
+  if (raw.hasTexCoords) {
+    float* uv = out_->texCoords.data() + base * 2;
+    for (uint32_t i = 0; i < localCount; ++i)
+      std::memcpy(uv + size_t(i) * 2, &raw.texCoords[size_t(source ? source[i] : i) * 2], 8);
+  }
+  if (raw.hasColors) {
+    uint32_t* colors = out_->colors.data() + base;
+    for (uint32_t i = 0; i < localCount; ++i) colors[i] = raw.colors[source ? source[i] : i];
   }
 
   const uint32_t materialBase = uint32_t(out_->materials.size());
@@ -186,18 +196,23 @@ void MeshBuilder::Add(const RawMesh& raw, const Matrix& world) {
   const uint32_t faces = raw.FaceCount();
   size_t triangles = 0;
   for (uint32_t f = 0; f < faces; ++f) triangles += raw.faceStart[f + 1] - raw.faceStart[f] - 2;
-  out_->indices.reserve(out_->indices.size() + triangles * 3);
-  out_->attributes.reserve(out_->attributes.size() + triangles);
+  const size_t firstIndex = out_->indices.size(), firstTriangle = out_->attributes.size();
+  out_->indices.resize(firstIndex + triangles * 3);
+  out_->attributes.resize(firstTriangle + triangles);
+  uint32_t* index = out_->indices.data() + firstIndex;
+  uint32_t* attribute = out_->attributes.data() + firstTriangle;
   const uint32_t b = uint32_t(base);
+  const uint32_t* corner = s_.cornerVertex.data();
   for (uint32_t f = 0; f < faces; ++f) {
     const uint32_t first = raw.faceStart[f], end = raw.faceStart[f + 1];
-    const uint32_t attribute = materialBase + (raw.hasMaterialList ? raw.faceMaterial[f] : 0);
-    const uint32_t v0 = b + s_.cornerVertex[first];
+    const uint32_t id = materialBase + (raw.hasMaterialList ? raw.faceMaterial[f] : 0);
+    const uint32_t v0 = b + corner[first];
     for (uint32_t c = first + 1; c + 1 < end; ++c) {
-      out_->indices.push_back(v0);
-      out_->indices.push_back(b + s_.cornerVertex[c]);
-      out_->indices.push_back(b + s_.cornerVertex[c + 1]);
-      out_->attributes.push_back(attribute);
+      index[0] = v0;
+      index[1] = b + corner[c];
+      index[2] = b + corner[c + 1];
+      index += 3;
+      *attribute++ = id;
     }
   }
 }

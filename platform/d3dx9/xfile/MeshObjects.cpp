@@ -27,13 +27,41 @@ bool Parser::MeshFaces(std::vector<uint32_t>* start, std::vector<uint32_t>* corn
   start->reserve(size_t(faces) + 1);
   corners->reserve(size_t(faces) * 3);
   start->push_back(0);
-  for (uint32_t f = 0; f < faces; ++f) {
+  uint32_t f = 0;
+  while (f < faces) {
+    // In a binary list the faces lie in memory one after the other: walk them there while
+    // they are whole, and leave anything else to the token path below.
+    size_t left;
+    const unsigned char* p = lex_->PeekIntegers(&left);
+    if (p != nullptr && tok_.kind == Tok::Integer && tok_.integer >= 3 &&
+        uint64_t(tok_.integer) <= left) {
+      size_t used = 0;
+      uint32_t n = uint32_t(tok_.integer);
+      for (;;) {
+        for (uint32_t k = 0; k < n; ++k) {
+          const uint32_t v = ListItem(p, used + k);
+          if (v >= indexLimit) return false;
+          corners->push_back(v);
+        }
+        used += n;
+        start->push_back(uint32_t(corners->size()));
+        if (++f == faces || used == left) break;
+        const uint32_t next = ListItem(p, used);
+        if (next < 3 || next > left - used - 1) break;
+        n = next;
+        ++used;
+      }
+      lex_->SkipIntegers(used);
+      Advance();
+      continue;
+    }
     uint32_t n;
     if (!ReadUInt(&n) || n < 3 || !CountFits(n, 1)) return false;
     const size_t at = corners->size();
     corners->resize(at + n);
     if (!ReadIndices(corners->data() + at, n, indexLimit)) return false;
     start->push_back(uint32_t(corners->size()));
+    ++f;
   }
   return true;
 }

@@ -32,7 +32,7 @@ namespace xfile {
 
 // Scratch arrays are kept from one load to the next so a run of loads does not fault in fresh
 // pages every time; one that grew past this is given back instead.
-constexpr size_t kKeepScratchBytes = size_t(16) << 20;
+constexpr size_t kKeepScratchBytes = size_t(4) << 20;
 template <typename T>
 void KeepModest(std::vector<T>* v) {
   if (v->capacity() * sizeof(T) > kKeepScratchBytes) std::vector<T>().swap(*v);
