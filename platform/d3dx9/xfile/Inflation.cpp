@@ -57,7 +57,7 @@ Inflation::~Inflation() {
   Finish(true);
   Spare& spare = TheSpare();
   std::lock_guard<std::mutex> lock(spare.mutex);
-  if (buffer_ && capacity_ <= kKeepAtMost && capacity_ > spare.capacity) {
+  if (buffer_ && capacity_ <= kKeepAtMost && (!spare.buffer || capacity_ > spare.capacity)) {
     spare.buffer = std::move(buffer_);
     spare.capacity = capacity_;
   }
@@ -92,6 +92,7 @@ Status Inflation::Open(const void* payload, size_t size) {
       if (spare.buffer && spare.capacity >= expected) {
         buffer_ = std::move(spare.buffer);
         capacity_ = spare.capacity;
+        spare.capacity = 0;
       }
       state_ = std::move(spare.state);
     }
