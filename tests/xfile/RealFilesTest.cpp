@@ -1,9 +1,11 @@
 // Every file of the shared test set loads as its README says.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <thread>
 
 #include "XFileTestUtil.h"
 
@@ -234,6 +236,25 @@ TEST(XFileRealFileEncodings, CompressedBinaryParsesLikeThePlainBody) {
   bad[1] = 0;
   const std::vector<unsigned char> early = Compress("xof 0303bzip0032", bad, 300);
   EXPECT_EQ(LoadBytes(early.data(), early.size()).status, xfile::Status::InvalidData);
+}
+
+// Loads on several threads at once share one inflating thread while it is free and start their
+// own when it is not; each gets the mesh a lone load gets.
+TEST(XFileRealFileEncodings, CompressedLoadsOnManyThreadsAtOnce) {
+  const std::vector<unsigned char> file = ReadFile(TestData("Dwarf.x"));
+  const Loaded alone = LoadBytes(file.data(), file.size());
+  ASSERT_EQ(alone.status, xfile::Status::Ok);
+  std::vector<std::thread> threads;
+  std::atomic<int> same{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 5; ++i) {
+        const Loaded r = LoadBytes(file.data(), file.size());
+        if (r.status == xfile::Status::Ok && SameMesh(r.mesh, alone.mesh)) ++same;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(same.load(), 20);
 }
 
 // The mesh handed to Load may be one a previous load filled: nothing of it may show through.

@@ -50,6 +50,73 @@ void Pause() {
 #endif
 }
 
+// One long-lived thread that inflates for whichever load offers it a job: starting and ending
+// a thread for every load costs about a tenth of a millisecond, a good part of a small file.
+// A load that finds it busy (another thread is loading too) starts a thread of its own.
+class Helper {
+ public:
+  ~Helper() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // True when the helper took the job; it then calls job() on its own thread.
+  bool Offer(Inflation* owner, void (*job)(Inflation*)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (owner_ != nullptr || stop_) return false;
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread([this] { Loop(); });
+      } catch (const std::system_error&) {
+        return false;
+      }
+    }
+    owner_ = owner;
+    job_ = job;
+    changed_.notify_all();
+    return true;
+  }
+
+  // Returns once the helper is done with owner's job and will not touch owner again.
+  void WaitUntilDone(Inflation* owner) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return owner_ != owner; });
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stop_ || (owner_ != nullptr && running_ == nullptr); });
+      if (owner_ == nullptr) return;  // stopping with nothing to do
+      running_ = owner_;
+      lock.unlock();
+      job_(running_);
+      lock.lock();
+      running_ = nullptr;
+      owner_ = nullptr;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread thread_;
+  bool stop_ = false;
+  Inflation* owner_ = nullptr;    // the job offered or running
+  Inflation* running_ = nullptr;  // the job being run
+  void (*job_)(Inflation*) = nullptr;
+};
+
+Helper& TheHelper() {
+  static Helper helper;
+  return helper;
+}
+
 }  // namespace
 
 Inflation::Inflation() = default;
@@ -187,19 +254,24 @@ Status Inflation::Run() {
   return status;
 }
 
+void Inflation::TakeOver() {
+  arrived_.store(true, std::memory_order_release);
+  while (!handedOver_.load(std::memory_order_acquire)) Pause();
+  Run();
+}
+
 void Inflation::Start() {
-  try {
-    thread_ = std::thread([this] {
-      arrived_.store(true, std::memory_order_release);
-      while (!handedOver_.load(std::memory_order_acquire)) Pause();
+  onHelper_ = TheHelper().Offer(this, [](Inflation* self) { self->TakeOver(); });
+  if (!onHelper_) {
+    try {
+      thread_ = std::thread([this] { TakeOver(); });
+    } catch (const std::system_error&) {
       Run();
-    });
-  } catch (const std::system_error&) {
-    Run();
-    return;
+      return;
+    }
   }
-  // A new thread takes a while to get going; until it does, the caller inflates the first
-  // blocks itself, so the reader does not wait on the start of the thread. The thread takes
+  // The thread takes a while to get going (or to wake up); until it does, the caller
+  // inflates the first blocks itself, so the reader does not wait for it. The thread takes
   // over between two blocks.
   try {
     while (failure_ == Status::Ok && next_ < blocks_.size() &&
@@ -232,6 +304,14 @@ size_t Inflation::WaitFor(size_t end) {
 Status Inflation::Finish(bool stop) {
   if (stop) stop_.store(true, std::memory_order_relaxed);
   if (thread_.joinable()) thread_.join();
+  if (onHelper_) {
+    TheHelper().WaitUntilDone(this);
+    onHelper_ = false;
+  }
+  if (onHelper_) {
+    TheHelper().WaitUntilDone(this);
+    onHelper_ = false;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   return finished_ ? status_ : Status::InvalidData;
 }

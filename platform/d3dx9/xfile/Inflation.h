@@ -57,6 +57,9 @@ class Inflation {
   Status Rest();
   void Publish(size_t ready);
   void Done(Status status);
+  // The other thread's part: waits for the caller to stop between two blocks, then inflates
+  // the rest.
+  void TakeOver();
 
   const uint8_t* payload_ = nullptr;
   std::vector<Block> blocks_;
@@ -68,7 +71,8 @@ class Inflation {
   size_t done_ = 0;  // bytes inflated so far
   Status failure_ = Status::Ok;
 
-  std::thread thread_;
+  std::thread thread_;     // a thread of this load's own, when the shared helper was busy
+  bool onHelper_ = false;  // the shared helper thread runs this load's inflate
   std::atomic<bool> arrived_{false};     // the thread is running
   std::atomic<bool> handedOver_{false};  // the caller has stopped inflating
   std::atomic<bool> stop_{false};
