@@ -5,7 +5,7 @@
 
 #include "Output.h"
 #include "Raster.h"
-#include "Workers.h"
+#include "common/Workers.h"
 
 namespace raster {
 
@@ -101,7 +101,8 @@ void ClearBox(const RenderTarget& t, Box b, uint32_t flags, uint32_t color, floa
     return;
   }
   ClearJob job{&t, b, flags, color, stencil, z};
-  ParallelFor(uint32_t((b.y2 - b.y1 + kClearRows - 1) / kClearRows), WorkerCount(), ClearItem, &job);
+  workers::ParallelFor(uint32_t((b.y2 - b.y1 + kClearRows - 1) / kClearRows), workers::WorkerCount(),
+                       ClearItem, &job);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "Setup.h"
 #include "VertexFetch.h"
 #include "VertexStage.h"
-#include "Workers.h"
+#include "common/Workers.h"
 
 namespace raster {
 
@@ -282,11 +282,12 @@ int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
   VertexStageSetup vs;
   PrepareVertexStage(state, layout, in.viewport, &vs);
 
-  const int workers = WorkerCount();
+  const int threads = workers::WorkerCount();
   VertexJob vjob{&vs, static_cast<const uint8_t*>(stream.data), stream.stride,
                  static_cast<uint32_t>(lo), in.vertexCount, used,
                  AtLeast(&scratch.clip, in.vertexCount), AtLeast(&scratch.screen, in.vertexCount)};
-  ParallelFor((in.vertexCount + kVertexChunk - 1) / kVertexChunk, workers, VertexItem, &vjob);
+  workers::ParallelFor((in.vertexCount + kVertexChunk - 1) / kVertexChunk, threads, VertexItem,
+                       &vjob);
   if (used) std::fill(used, used + in.vertexCount, uint8_t(0));
   in.cv = vjob.cv;
   in.sv = vjob.sv;
@@ -306,7 +307,7 @@ int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
     job.begin = begin;
     job.end = std::min(prims, begin + passPrimitives);
     const uint32_t chunks = (job.end - job.begin + job.chunkSize - 1) / job.chunkSize;
-    ParallelFor(chunks, workers, SetupItem, &job);
+    workers::ParallelFor(chunks, threads, SetupItem, &job);
     // Small work is not worth waking anyone for (the pixels are the same either way); the
     // bounding boxes say how much there is, so two triangles covering the screen still spread.
     int64_t area = 0;
@@ -314,9 +315,11 @@ int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
       for (const TriSetup& t : scratch.chunks[c].tris)
         area += int64_t(t.x1 - t.x0 + 1) * (t.y1 - t.y0 + 1);
     if (area == 0) continue;
-    ParallelFor(uint32_t(job.bands), area >= kParallelArea ? workers : 1, BandItem, &job);
+    workers::ParallelFor(uint32_t(job.bands), area >= kParallelArea ? threads : 1, BandItem, &job);
   }
   return kOk;
 }
+
+void SetThreadCount(int count) { workers::SetThreadCount(count); }
 
 }  // namespace raster

@@ -166,6 +166,20 @@ TEST_F(Output, CaptureWritesTheLastFrameAtExit) {
   EXPECT_EQ(std::make_pair(5, 2), PngSize(png));
 }
 
+// Presenting spreads the frame over worker threads; a child forked after that has none of
+// them, and must still present and exit.
+TEST_F(Output, AForkedChildPresentsAndExits) {
+  std::vector<uint16_t> pixels(64 * 48, 0xF800);
+  host::Present(1, host::Frame{pixels.data(), 64, 48, 128, host::PixelFormat::R5G6B5});
+  EXPECT_EXIT(
+      {
+        host::Present(1, host::Frame{pixels.data(), 64, 48, 128, host::PixelFormat::R5G6B5});
+        const headless::CapturedFrame* f = headless::LastFrame();
+        exit(f && f->argb.size() == 64 * 48 && f->argb.back() == 0xFFFF0000u ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(Output, CaptureWithoutAFrameSaysSo) {
   std::string png = dir_ + "/none.png";
   EXPECT_EXIT(

@@ -257,6 +257,19 @@ TEST(XFileRealFileEncodings, CompressedLoadsOnManyThreadsAtOnce) {
   EXPECT_EQ(same.load(), 20);
 }
 
+// A process that forks after a compressed load has no inflating thread in the child; the child
+// loads all the same and exits instead of waiting for a thread that is not there.
+TEST(XFileRealFileEncodings, AForkedChildLoadsAndExits) {
+  const std::vector<unsigned char> file = ReadFile(TestData("Dwarf.x"));
+  ASSERT_EQ(LoadBytes(file.data(), file.size()).status, xfile::Status::Ok);
+  EXPECT_EXIT(
+      {
+        const bool ok = LoadBytes(file.data(), file.size()).status == xfile::Status::Ok;
+        exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // The mesh handed to Load may be one a previous load filled: nothing of it may show through.
 TEST(XFileRealFileEncodings, ALoadIntoAUsedMeshGivesWhatAFreshOneGets) {
   const std::vector<unsigned char> dwarf = ReadFile(TestData("Dwarf.x"));

@@ -39,7 +39,7 @@
 #include "Scene.h"
 #include "host/headless/Headless.h"
 #include "raster/Raster.h"
-#include "raster/Workers.h"
+#include "common/Workers.h"
 
 namespace {
 
@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
   Options o;
   if (int code = ParseOptions(argc, argv, &o)) return code;
 
-  if (o.threads > 0) raster::SetThreadCount(o.threads);
+  if (o.threads > 0) workers::SetThreadCount(o.threads);
   bench::GlPeer glPeer;
   bench::GlPeer* peer = o.peer ? &glPeer : nullptr;
   std::string error;
@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
   if (peer) peer->Frame(0);
   const char* lpEnv = getenv("LP_NUM_THREADS");
   printf("cores=%d ours_threads=%d llvmpipe_threads=%d LP_NUM_THREADS=%s\n", CoresAvailable(),
-         raster::WorkerCount(), peer ? bench::CountLlvmpipeThreads() : 0, lpEnv ? lpEnv : "(default)");
+         workers::WorkerCount(), peer ? bench::CountLlvmpipeThreads() : 0, lpEnv ? lpEnv : "(default)");
   printf("peer=%s\n", peer ? peer->Renderer().c_str() : "(none)");
   fflush(stdout);
 

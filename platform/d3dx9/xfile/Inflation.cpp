@@ -1,6 +1,7 @@
 #include "Inflation.h"
 
 #include <isa-l/igzip_lib.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,11 +51,15 @@ void Pause() {
 #endif
 }
 
+class Helper;
+Helper& TheHelper();
+
 // One long-lived thread that inflates for whichever load offers it a job: starting and ending
 // a thread for every load costs about a tenth of a millisecond, a good part of a small file.
 // A load that finds it busy (another thread is loading too) starts a thread of its own.
 class Helper {
  public:
+  Helper() { pthread_atfork(nullptr, nullptr, [] { TheHelper().ForgetAfterFork(); }); }
   ~Helper() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -88,6 +93,17 @@ class Helper {
   }
 
  private:
+  // The child of a fork has no helper thread: joining it at exit would wait forever. It lets it
+  // go and starts a new one when it first needs one; the lock and the condition variable are
+  // made anew, as the thread may have been holding or waiting on them.
+  void ForgetAfterFork() {
+    if (thread_.joinable()) thread_.detach();
+    new (&mutex_) std::mutex();
+    new (&changed_) std::condition_variable();
+    stop_ = false;
+    owner_ = running_ = nullptr;
+  }
+
   void Loop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {

@@ -5,6 +5,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
+#include "common/Workers.h"
 #include "common/pixelformat.h"
 
 // Static, so no other user of stb_image_write in the same program can clash with ours.
@@ -17,6 +20,35 @@
 #pragma GCC diagnostic pop
 
 namespace headless {
+namespace {
+
+// Frames are widened in bands of rows over the worker threads: on one thread a 1920x1080 frame
+// takes a millisecond and a half, a third of a small scene's whole frame.
+constexpr int kBandRows = 16;
+
+struct CopyJob {
+  const host::Frame* frame;
+  uint32_t* argb;
+};
+
+void CopyBand(void* ctx, uint32_t band) {
+  const CopyJob& j = *static_cast<CopyJob*>(ctx);
+  const host::Frame& f = *j.frame;
+  const int end = std::min(f.height, int(band + 1) * kBandRows);
+  for (int y = int(band) * kBandRows; y < end; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(f.pixels) + size_t(y) * size_t(f.pitch);
+    uint32_t* dst = j.argb + size_t(y) * size_t(f.width);
+    if (f.format == host::PixelFormat::R5G6B5) {
+      pixel::DecodeRow(pixel::kFmtR5G6B5, row, dst, uint32_t(f.width));
+    } else {
+      memcpy(dst, row, size_t(f.width) * 4);
+      // The X byte of X8R8G8B8 carries nothing; what the screen shows is opaque.
+      for (int x = 0; x < f.width; ++x) dst[x] |= 0xFF000000u;
+    }
+  }
+}
+
+}  // namespace
 
 bool CopyFrame(const host::Frame& frame, CapturedFrame* out) {
   if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return false;
@@ -28,17 +60,9 @@ bool CopyFrame(const host::Frame& frame, CapturedFrame* out) {
   out->width = frame.width;
   out->height = frame.height;
   out->argb.resize(size_t(frame.width) * size_t(frame.height));
-  const uint8_t* row = static_cast<const uint8_t*>(frame.pixels);
-  uint32_t* dst = out->argb.data();
-  for (int y = 0; y < frame.height; ++y, row += frame.pitch, dst += frame.width) {
-    if (frame.format == host::PixelFormat::R5G6B5) {
-      pixel::DecodeRow(pixel::kFmtR5G6B5, row, dst, uint32_t(frame.width));
-    } else {
-      memcpy(dst, row, size_t(frame.width) * 4);
-      // The X byte of X8R8G8B8 carries nothing; what the screen shows is opaque.
-      for (int x = 0; x < frame.width; ++x) dst[x] |= 0xFF000000u;
-    }
-  }
+  CopyJob job{&frame, out->argb.data()};
+  workers::ParallelFor(uint32_t((frame.height + kBandRows - 1) / kBandRows), workers::WorkerCount(),
+                       CopyBand, &job);
   return true;
 }
 

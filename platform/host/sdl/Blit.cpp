@@ -2,8 +2,10 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "common/Workers.h"
 #include "common/pixelformat.h"
 
 namespace blit {
@@ -47,6 +49,27 @@ void ConvertRow(const uint8_t* src, host::PixelFormat format, uint8_t* dst, Targ
   }
 }
 
+// A frame the window's size goes over the worker threads in bands of rows: on one thread a
+// 1920x1080 frame takes close to two milliseconds.
+constexpr int kBandRows = 16;
+
+struct SameSizeJob {
+  const host::Frame* frame;
+  uint8_t* out;
+  int dstPitch;
+  Target target;
+};
+
+void ConvertBand(void* ctx, uint32_t band) {
+  const SameSizeJob& j = *static_cast<SameSizeJob*>(ctx);
+  const host::Frame& f = *j.frame;
+  const uint8_t* src = static_cast<const uint8_t*>(f.pixels);
+  const int end = std::min(f.height, int(band + 1) * kBandRows);
+  for (int y = int(band) * kBandRows; y < end; ++y)
+    ConvertRow(src + size_t(y) * size_t(f.pitch), f.format, j.out + size_t(y) * size_t(j.dstPitch),
+               j.target, f.width);
+}
+
 }  // namespace
 
 // Exact for every input: (v * 527 + 23) >> 6 == round(v * 255 / 31) for v in 0..31 and
@@ -72,9 +95,9 @@ bool Blit(const host::Frame& frame, void* dst, int dstPitch, int dstWidth, int d
   uint8_t* out = static_cast<uint8_t*>(dst);
 
   if (frame.width == dstWidth && frame.height == dstHeight) {
-    for (int y = 0; y < dstHeight; ++y)
-      ConvertRow(src + size_t(y) * size_t(frame.pitch), frame.format, out + size_t(y) * size_t(dstPitch),
-                 target, dstWidth);
+    SameSizeJob job{&frame, out, dstPitch, target};
+    workers::ParallelFor(uint32_t((dstHeight + kBandRows - 1) / kBandRows), workers::WorkerCount(),
+                         ConvertBand, &job);
     return true;
   }
 

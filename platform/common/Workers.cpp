@@ -1,11 +1,13 @@
 #include "Workers.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -13,11 +15,13 @@
 #include <emmintrin.h>
 #endif
 
-#include "Raster.h"
 
-namespace raster {
+namespace workers {
 
 namespace {
+
+class Pool;
+Pool& ThePool();
 
 inline void CpuPause() {
 #if defined(__SSE2__)
@@ -34,6 +38,7 @@ inline void CpuPause() {
 // caller closes it once every item is taken and then waits only for the workers that joined.
 class Pool {
  public:
+  Pool() { pthread_atfork(nullptr, nullptr, [] { ThePool().ForgetWorkersAfterFork(); }); }
   ~Pool() {
     std::lock_guard<std::mutex> lock(runMutex_);
     Resize(1);
@@ -85,6 +90,21 @@ class Pool {
 
   // The cores this process may run on (taskset, cgroups' cpusets), not all the machine has:
   // more threads than cores only spin against each other.
+  // The child of a fork has none of the workers, and joining them at exit would wait forever:
+  // it lets them go (their stacks stay mapped, a small leak in a process that just forked) and
+  // starts new ones on its first job. The locks and the condition variable are made anew, as
+  // a worker may have held one or been waiting on it when the fork happened.
+  void ForgetWorkersAfterFork() {
+    for (std::thread& t : threads_) t.detach();
+    threads_.clear();
+    new (&runMutex_) std::mutex();
+    new (&mutex_) std::mutex();
+    new (&wake_) std::condition_variable();
+    requested_ = 0;
+    sleepers_.store(0);
+    stop_.store(false);
+  }
+
   static int DefaultCount() {
     cpu_set_t set;
     int n = 0;
@@ -182,4 +202,4 @@ void ParallelFor(uint32_t items, int maxWorkers, void (*fn)(void*, uint32_t), vo
 
 void SetThreadCount(int count) { ThePool().Request(count); }
 
-}  // namespace raster
+}  // namespace workers
