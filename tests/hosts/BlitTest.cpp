@@ -27,6 +27,24 @@ TEST(Blit, SameSizeHonoursBothPitches) {
             dst);
 }
 
+TEST(Blit, TallFramesGoOverInBandsWithNothingMissedOrOverwritten) {
+  // 70 rows: several bands of rows and a short last one, every pixel its own value, padding
+  // on both sides that must stay as it was.
+  const int w = 37, h = 70, srcPitch = 40, dstPitch = 44;
+  std::vector<uint16_t> src(size_t(srcPitch) * h, 0x1234);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) src[size_t(y) * srcPitch + x] = uint16_t(y * 613 + x * 37);
+  std::vector<uint32_t> dst(size_t(dstPitch) * h, 0x12345678);
+  host::Frame frame{src.data(), w, h, srcPitch * 2, host::PixelFormat::R5G6B5};
+  ASSERT_TRUE(blit::Blit(frame, dst.data(), dstPitch * 4, w, h, blit::Target::XRGB8888));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < dstPitch; ++x) {
+      const uint32_t want =
+          x < w ? pixel::Rgb565ToArgb(src[size_t(y) * srcPitch + x]) : 0x12345678u;
+      ASSERT_EQ(dst[size_t(y) * dstPitch + x], want) << x << "," << y;
+    }
+}
+
 TEST(Blit, ScalesByNearestPixelCentre) {
   const uint32_t src[4] = {1, 2, 3, 4};  // 2x2
   host::Frame frame{src, 2, 2, 8, host::PixelFormat::X8R8G8B8};
