@@ -64,7 +64,11 @@ class Pool {
     fn_ = fn;
     ctx_ = ctx;
     items_ = items;
-    maxJoin_.store(std::min<int>(maxWorkers - 1, int(threads_.size())), std::memory_order_relaxed);
+    // No more workers than items beyond the caller's own: the caller waits for every worker
+    // that joined, even one that finds nothing left, and on a busy machine that wait stalls.
+    const int useful = int(std::min<uint32_t>(items - 1, kMaxWorkers));
+    maxJoin_.store(std::min({maxWorkers - 1, int(threads_.size()), useful}),
+                   std::memory_order_relaxed);
     next_.store(0, std::memory_order_relaxed);
     left_.store(0, std::memory_order_relaxed);
     const uint64_t gen = ++generation_;
