@@ -6,8 +6,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "common/Trace.h"
 
@@ -171,6 +173,9 @@ TEST_F(Output, CaptureWritesTheLastFrameAtExit) {
 TEST_F(Output, AForkedChildPresentsAndExits) {
   std::vector<uint16_t> pixels(64 * 48, 0xF800);
   host::Present(1, host::Frame{pixels.data(), 64, 48, 128, host::PixelFormat::R5G6B5});
+  // A fork copies whatever another thread holds at that instant, the sanitizers' own locks
+  // included: the workers the first Present started settle before the fork.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EXIT(
       {
         host::Present(1, host::Frame{pixels.data(), 64, 48, 128, host::PixelFormat::R5G6B5});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -262,6 +263,9 @@ TEST(XFileRealFileEncodings, CompressedLoadsOnManyThreadsAtOnce) {
 TEST(XFileRealFileEncodings, AForkedChildLoadsAndExits) {
   const std::vector<unsigned char> file = ReadFile(TestData("Dwarf.x"));
   ASSERT_EQ(LoadBytes(file.data(), file.size()).status, xfile::Status::Ok);
+  // A fork copies whatever another thread holds at that instant, the sanitizers' own locks
+  // included: the inflating thread the first load started settles before the fork.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EXIT(
       {
         const bool ok = LoadBytes(file.data(), file.size()).status == xfile::Status::Ok;
