@@ -92,8 +92,6 @@ class Pool {
   static constexpr uint64_t kClosed = 1ull << 31;
   static constexpr uint64_t kJoinMask = kClosed - 1;
 
-  // The cores this process may run on (taskset, cgroups' cpusets), not all the machine has:
-  // more threads than cores only spin against each other.
   // The child of a fork has none of the workers, and joining them at exit would wait forever:
   // it lets them go (their stacks stay mapped, a small leak in a process that just forked) and
   // starts new ones on its first job. The locks and the condition variable are made anew, as
@@ -109,6 +107,8 @@ class Pool {
     stop_.store(false);
   }
 
+  // The cores this process may run on (taskset, cgroups' cpusets), not all the machine has:
+  // more threads than cores only spin against each other.
   static int DefaultCount() {
     cpu_set_t set;
     int n = 0;

@@ -101,19 +101,18 @@ class Helper {
     new (&mutex_) std::mutex();
     new (&changed_) std::condition_variable();
     stop_ = false;
-    owner_ = running_ = nullptr;
+    owner_ = nullptr;
   }
 
   void Loop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [&] { return stop_ || (owner_ != nullptr && running_ == nullptr); });
+      changed_.wait(lock, [&] { return stop_ || owner_ != nullptr; });
       if (owner_ == nullptr) return;  // stopping with nothing to do
-      running_ = owner_;
+      Inflation* owner = owner_;
       lock.unlock();
-      job_(running_);
+      job_(owner);
       lock.lock();
-      running_ = nullptr;
       owner_ = nullptr;
       changed_.notify_all();
     }
@@ -123,8 +122,7 @@ class Helper {
   std::condition_variable changed_;
   std::thread thread_;
   bool stop_ = false;
-  Inflation* owner_ = nullptr;    // the job offered or running
-  Inflation* running_ = nullptr;  // the job being run
+  Inflation* owner_ = nullptr;  // the job offered or running
   void (*job_)(Inflation*) = nullptr;
 };
 
@@ -320,10 +318,6 @@ size_t Inflation::WaitFor(size_t end) {
 Status Inflation::Finish(bool stop) {
   if (stop) stop_.store(true, std::memory_order_relaxed);
   if (thread_.joinable()) thread_.join();
-  if (onHelper_) {
-    TheHelper().WaitUntilDone(this);
-    onHelper_ = false;
-  }
   if (onHelper_) {
     TheHelper().WaitUntilDone(this);
     onHelper_ = false;

@@ -84,8 +84,7 @@ uint32_t MeshBuilder::SplitByNormals(const RawMesh& raw) {
       continue;
     }
     CopyKey key = bits(n);
-    const CopyKey original = bits(first);
-    if (key.x == original.x && key.y == original.y && key.z == original.z) {
+    if (key == bits(first)) {
       s_.cornerVertex[c] = v;
       continue;
     }
