@@ -22,7 +22,7 @@ endif()
 
 # Every folder of the platform layer, the tools and the tests brings its own CMakeLists.txt.
 set(TESSAROK_PLATFORM_INCLUDE ${CMAKE_SOURCE_DIR}/platform/include)
-set(TESSAROK_TESTDATA ${CMAKE_SOURCE_DIR}/../shared/testdata/x CACHE PATH "Folder of third-party .x test files")
+set(TESSAROK_TESTDATA ${CMAKE_SOURCE_DIR}/tests/data/x CACHE PATH "Folder of third-party .x test files (tests/data/x/README.md)")
 
 foreach(dir
     platform/common platform/raster platform/d3dx9/xfile platform/d3dx9/image platform/d3dx9

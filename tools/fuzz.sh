@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds the libFuzzer targets (clang, build-fuzz/) and runs each of them for SECONDS, all at
 # once, each on its own corpus under build-fuzz/corpus/<target>/ seeded from fuzz/seeds/, the
-# shared test files (../shared/testdata/x beside the repo), the saved findings in
+# real test files (tests/data/x), the saved findings in
 # fuzz/regressions/<target>/ and EXTRA_SEED_DIR if given.
 #
 #   tools/fuzz.sh SECONDS [EXTRA_SEED_DIR]
@@ -20,7 +20,7 @@ SECONDS_EACH=$1
 EXTRA=${2:-}
 REPO=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$REPO/build-fuzz
-SHARED=$REPO/../shared/testdata/x
+SHARED=$REPO/tests/data/x
 WORKERS=${FUZZ_WORKERS:-1}
 TARGETS="xfile_text xfile_binary xfile_compressed mszip dds stb"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the small hand-made seeds (DDS layouts, tiny images of every kind stb reads, .x files
 that reach the reader's rarer paths). Run from anywhere; rewrites fuzz/seeds/<target>/gen-*.
-The real files live in ../shared/testdata/x and are added by tools/fuzz.sh at run time."""
+The real files live in tests/data/x and are added by tools/fuzz.sh at run time."""
 import os
 import struct
 import subprocess
