@@ -1,28 +1,27 @@
 // bench: our platform against established peers, one line per figure:
 //
-//   NAME ours_ms=A peer_ms=B ratio=R        (R = A / B, each the median of several runs)
+//   NAME threads=N ours_ms=A peer_ms=B ratio=R ours_cpu_ms=C peer_cpu_ms=D cpu_ratio=Q
+//     frame_SCENE_WxH  one frame of the program (Rendering.cpp's steps) through our Direct3D 9
+//                      device on the headless host, against the same frame drawn by Mesa's
+//                      llvmpipe through fixed-function OpenGL and read back with glReadPixels,
+//                      both sides on N threads (ours: the rasteriser's threads; llvmpipe:
+//                      LP_NUM_THREADS=N). A and B are wall milliseconds per frame, C and D the
+//                      process's CPU milliseconds per frame over the frame loop (all threads),
+//                      each the median of several runs; R = A / B and Q = C / D: lower is better.
+//   NAME ours_ms=A peer_ms=B ratio=R
+//     load_FILE        D3DXLoadMeshFromXA against Assimp's aiImportFile (aiProcess_Triangulate);
+//     load_FILE_indexed  the same with aiProcess_JoinIdenticalVertices added.
 //
-//   frame_SCENE_WxH  one frame of the program (Rendering.cpp's steps) through our Direct3D 9
-//                    device on the headless host, against the same frame drawn by Mesa's
-//                    llvmpipe through fixed-function OpenGL and read back with glReadPixels;
-//   load_FILE        D3DXLoadMeshFromXA against Assimp's aiImportFile (aiProcess_Triangulate);
-//   load_FILE_indexed  the same with aiProcess_JoinIdenticalVertices added.
+// Each side of a frame figure runs in a fresh process of its own (this program again, with
+// --side), so llvmpipe's thread count can be set before its screen exists and each side's CPU
+// time is its own.
 //
-// Runs from the build folder with no arguments. Options, for a quicker or a closer look:
-//   --runs N     runs per figure (default 5)       --frames N   frames per run (default 12)
-//   --png DIR    keep one frame of each renderer per frame figure, DIR/NAME_ours.png, _peer.png
-//   --only TEXT  only the figures whose name contains TEXT
-//   --threads N  our rasteriser's threads (default: one per core it may run on)
-//   --peer 0     our figures only, without llvmpipe (peer_ms=0): for callgrind and the like
-//   --split 1    after each frame figure, where our frame's time goes:
-//                split_NAME setup_ms= clear_ms= scene_ms= present_ms= lighting_ms= (medians per
-//                frame; lighting_ms is the scene lit less the same scene drawn with lighting off)
-//
-//   alloc_frame_demo count=N   heap allocations (any thread) in 100 demo frames after warm-up.
+// Runs from the build folder with no arguments; see Usage() for the options.
 #include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +31,7 @@
 #include <vector>
 
 #include "AllocCount.h"
+#include "Child.h"
 #include "Camera.h"
 #include "GlPeer.h"
 #include "LoadBench.h"
@@ -50,8 +50,31 @@ struct Options {
   std::string only;
   bool split = false;
   bool peer = true;
-  int threads = 0;  // 0: the rasteriser's default, one per core
+  int threads = 0;  // 0: the set 1, 2, 4 and every core this process may run on
+  // A child's part (RunSelf): one side of one frame figure.
+  std::string side;
+  std::string figure;
 };
+
+const char kUsage[] =
+    "usage: bench [--runs N] [--frames N] [--png DIR] [--only TEXT] [--threads N] [--peer 0] [--split 1]\n"
+    "  Frame figures of our Direct3D 9 device (ours) against Mesa's llvmpipe (peer), and load\n"
+    "  figures of our .x loader against Assimp. Lines:\n"
+    "    frame_SCENE_WxH threads=N ours_ms=A peer_ms=B ratio=R ours_cpu_ms=C peer_cpu_ms=D cpu_ratio=Q\n"
+    "    load_FILE ours_ms=A peer_ms=B ratio=R\n"
+    "  *_ms: wall milliseconds per frame (or load); *_cpu_ms: process CPU milliseconds per frame,\n"
+    "  all threads; medians of the runs. ratio = ours / peer: lower is better (below 1 we win).\n"
+    "  --runs N     runs per figure (default 5)       --frames N   frames per run (default 12)\n"
+    "  --png DIR    DIR/NAME_ours.png and DIR/NAME_peer.png, one frame of each frame figure\n"
+    "  --only TEXT  only the figures whose name contains TEXT\n"
+    "  --threads N  both sides on N threads (default: 1, 2, 4 and all cores, each in turn)\n"
+    "  --peer 0     our figures only, no llvmpipe and no load figures (peer figures 0)\n"
+    "  --split 1    after each frame figure, where our frame's time goes (split_NAME ...)\n";
+
+int Usage(FILE* to, int code) {
+  fputs(kUsage, to);
+  return code;
+}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return -1;
@@ -60,8 +83,10 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+double Ratio(double ours, double peer) { return peer > 0 ? ours / peer : 0.0; }
+
 void PrintFigure(const std::string& name, double ours, double peer) {
-  printf("%s ours_ms=%.3f peer_ms=%.3f ratio=%.3f\n", name.c_str(), ours, peer, peer > 0 ? ours / peer : 0.0);
+  printf("%s ours_ms=%.3f peer_ms=%.3f ratio=%.3f\n", name.c_str(), ours, peer, Ratio(ours, peer));
   fflush(stdout);
 }
 
@@ -75,11 +100,15 @@ int CoresAvailable() {
   return int(std::thread::hardware_concurrency());
 }
 
-template <typename F>
-double TimeMs(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+// CPU time of the whole process, every thread counted.
+double CpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double WallMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void SavePeerPng(const std::string& path, const bench::GlPeer& peer) {
@@ -136,47 +165,104 @@ bool LoadFigures(const Options& o, bench::OursDevice* device) {
   return true;
 }
 
-bool FrameFigure(const Options& o, bench::SceneKind kind, int width, int height, bench::GlPeer* peer) {
-  const std::string name =
-      std::string("frame_") + bench::SceneName(kind) + "_" + std::to_string(width) + "x" + std::to_string(height);
-  if (!Wanted(o, name)) return true;
+struct FrameFigure {
+  std::string name;
+  bench::SceneKind kind;
+  int width, height;
+};
+
+std::vector<FrameFigure> FrameFigures(const Options& o) {
+  std::vector<FrameFigure> figures;
+  // Three sizes, so the figures show how the frame's cost grows with its pixels.
+  for (bench::SceneKind kind : {bench::SceneKind::Demo, bench::SceneKind::Knot, bench::SceneKind::Dwarf})
+    for (auto size : {std::pair<int, int>{640, 512}, std::pair<int, int>{1280, 1024}, std::pair<int, int>{1920, 1080}}) {
+      const std::string name = std::string("frame_") + bench::SceneName(kind) + "_" + std::to_string(size.first) +
+                               "x" + std::to_string(size.second);
+      if (Wanted(o, name)) figures.push_back({name, kind, size.first, size.second});
+    }
+  return figures;
+}
+
+// The sides a frame figure compares, each run in a process of its own. A further device of ours
+// is one more entry here and one more case in SideRenderer.
+const char kOurs[] = "ours";
+const char kPeer[] = "peer";
+
+// One side of one frame figure, in this (child) process: the scene loaded through our D3DX on
+// our device, as the program loads it, then drawn by the side's renderer. Prints
+//   measure threads=T ms=A cpu_ms=C   (T: the side's rendering threads; medians per frame)
+// and, for --split, the split_ line.
+int RunSide(const Options& o) {
+  const bool peerSide = o.side == kPeer;
+  if (!peerSide && o.side != kOurs) {
+    fprintf(stderr, "bench: no side %s\n", o.side.c_str());
+    return 2;
+  }
+  FrameFigure figure{};
+  bool found = false;
+  for (const FrameFigure& f : FrameFigures(Options{})) {
+    if (f.name == o.figure) figure = f, found = true;
+  }
+  if (!found) {
+    fprintf(stderr, "bench: no figure %s\n", o.figure.c_str());
+    return 2;
+  }
+  // The peer's process loads the scene with one thread of ours, so no idle worker of ours sits
+  // beside llvmpipe's.
+  workers::SetThreadCount(peerSide ? 1 : o.threads);
+  bench::GlPeer glPeer;
+  bench::GlPeer* peer = peerSide ? &glPeer : nullptr;
   std::string error;
+  if (peer) {
+    // llvmpipe reads it once, when its screen is made with the context.
+    setenv("LP_NUM_THREADS", std::to_string(o.threads).c_str(), 1);
+    if (!peer->Init(&error)) {
+      fprintf(stderr, "bench: the llvmpipe peer: %s\n", error.c_str());
+      return 1;
+    }
+    printf("renderer %s\n", peer->Renderer().c_str());
+  }
   bench::OursDevice ours;
   bench::Scene scene;
-  if (!ours.Create(width, height, &error) ||
-      !bench::LoadScene(kind, ours.device(), BENCH_DEMO_DIR, BENCH_TESTDATA_DIR, &scene, &error) ||
-      (peer && (!peer->SetSize(width, height, &error) || !peer->Upload(scene, &error)))) {
-    fprintf(stderr, "bench: %s: %s\n", name.c_str(), error.c_str());
+  if (!ours.Create(figure.width, figure.height, &error) ||
+      !bench::LoadScene(figure.kind, ours.device(), BENCH_DEMO_DIR, BENCH_TESTDATA_DIR, &scene, &error) ||
+      (peer && (!peer->SetSize(figure.width, figure.height, &error) || !peer->Upload(scene, &error)))) {
+    fprintf(stderr, "bench: %s: %s\n", figure.name.c_str(), error.c_str());
     bench::ReleaseScene(&scene);
-    return false;
+    return 1;
   }
-  fprintf(stderr, "bench: %s: %zu triangles in %zu objects, world scale %.4g\n", name.c_str(), scene.Triangles(),
-          scene.objects.size(), scene.objects.empty() ? 0.0 : double(scene.objects[0].world._11));
+  if (!peer)
+    fprintf(stderr, "bench: %s: %zu triangles in %zu objects, world scale %.4g\n", figure.name.c_str(),
+            scene.Triangles(), scene.objects.size(), scene.objects.empty() ? 0.0 : double(scene.objects[0].world._11));
+  auto frame = [&](float yaw) {
+    if (peer)
+      peer->Frame(yaw);
+    else
+      ours.Frame(scene, yaw);
+  };
 
   // The program's first frame is drawn with lighting off (it turns it on at the end of the
-  // scene); from the second on every frame is lit. Two frames each, so both are past that and warm.
-  for (int k = 0; k < 2; ++k) {
-    ours.Frame(scene, 0);
-    if (peer) peer->Frame(0);
-  }
+  // scene); from the second on every frame is lit. Two frames, so both are past that and warm
+  // (llvmpipe has started its threads by then).
+  for (int k = 0; k < 2; ++k) frame(0);
   if (!o.png.empty()) {
-    SaveOursPng(o.png + "/" + name + "_ours.png");
-    if (peer) SavePeerPng(o.png + "/" + name + "_peer.png", *peer);
+    if (peer)
+      SavePeerPng(o.png + "/" + figure.name + "_peer.png", *peer);
+    else
+      SaveOursPng(o.png + "/" + figure.name + "_ours.png");
   }
-  std::vector<double> oursMs, peerMs;
+  std::vector<double> wallMs, cpuMs;
   const int frames = o.frames;
   for (int r = 0; r < o.runs; ++r) {
-    oursMs.push_back(TimeMs([&] {
-                       for (int k = 0; k < frames; ++k) ours.Frame(scene, bench::YawOfFrame(k, frames));
-                     }) / frames);
-    if (peer)
-      peerMs.push_back(TimeMs([&] {
-                         for (int k = 0; k < frames; ++k) peer->Frame(bench::YawOfFrame(k, frames));
-                       }) / frames);
+    const double wall0 = WallMs(), cpu0 = CpuMs();
+    for (int k = 0; k < frames; ++k) frame(bench::YawOfFrame(k, frames));
+    cpuMs.push_back((CpuMs() - cpu0) / frames);
+    wallMs.push_back((WallMs() - wall0) / frames);
   }
   if (peer) peer->FreeScene();
-  PrintFigure(name, Median(oursMs), Median(peerMs));
-  if (o.split) {
+  printf("measure threads=%d ms=%.3f cpu_ms=%.3f\n", peer ? bench::CountLlvmpipeThreads() : workers::WorkerCount(),
+         Median(wallMs), Median(cpuMs));
+  if (o.split && !peer) {
     std::vector<double> setup, clear, draws, present;
     for (int r = 0; r < o.runs; ++r) {
       bench::OursDevice::Split s;
@@ -193,12 +279,74 @@ bool FrameFigure(const Options& o, bench::SceneKind kind, int width, int height,
       for (int k = 0; k < frames; ++k) ours.Frame(scene, bench::YawOfFrame(k, frames), &s, false);
       unlit.push_back(s.scene / frames);
     }
-    printf("split_%s setup_ms=%.3f clear_ms=%.3f scene_ms=%.3f present_ms=%.3f lighting_ms=%.3f\n", name.c_str(),
-           Median(setup), Median(clear), Median(draws), Median(present), Median(draws) - Median(unlit));
+    printf("split_%s threads=%d setup_ms=%.3f clear_ms=%.3f scene_ms=%.3f present_ms=%.3f lighting_ms=%.3f\n",
+           figure.name.c_str(), o.threads, Median(setup), Median(clear), Median(draws), Median(present),
+           Median(draws) - Median(unlit));
+  }
+  fflush(stdout);
+  bench::ReleaseScene(&scene);
+  return 0;
+}
+
+// What a side's process measured.
+struct SideResult {
+  double ms = 0, cpuMs = 0;
+  int threads = 0;          // rendering threads the side had
+  std::string renderer;     // the peer's GL_RENDERER
+  std::vector<std::string> passOn;  // split_ lines
+};
+
+bool RunSideProcess(const Options& o, const char* side, const FrameFigure& figure, int threads, SideResult* result) {
+  std::vector<std::string> args = {"--side", side, "--figure", figure.name, "--threads", std::to_string(threads),
+                                   "--runs", std::to_string(o.runs), "--frames", std::to_string(o.frames),
+                                   "--split", o.split ? "1" : "0"};
+  if (!o.png.empty()) args.insert(args.end(), {"--png", o.png});
+  std::string output, error;
+  if (!bench::RunSelf(args, &output, &error)) {
+    fprintf(stderr, "bench: %s, %s side, %d threads: %s\n", figure.name.c_str(), side, threads, error.c_str());
+    return false;
+  }
+  bool measured = false;
+  size_t at = 0;
+  while (at < output.size()) {
+    size_t end = output.find('\n', at);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = output.substr(at, end - at);
+    at = end + 1;
+    if (line.compare(0, 9, "renderer ") == 0)
+      result->renderer = line.substr(9);
+    else if (line.compare(0, 6, "split_") == 0)
+      result->passOn.push_back(line);
+    else if (sscanf(line.c_str(), "measure threads=%d ms=%lf cpu_ms=%lf", &result->threads, &result->ms,
+                    &result->cpuMs) == 3)
+      measured = true;
+  }
+  if (!measured) fprintf(stderr, "bench: %s, %s side: no figures\n", figure.name.c_str(), side);
+  return measured;
+}
+
+// Every frame figure at this thread count, ours and the peer each in a fresh process, one after
+// the other per figure so both see the same machine.
+bool RunFrameFigures(const Options& o, int threads) {
+  bool ok = true, header = false;
+  for (const FrameFigure& figure : FrameFigures(o)) {
+    SideResult ours, peer;
+    if (!RunSideProcess(o, kOurs, figure, threads, &ours) || (o.peer && !RunSideProcess(o, kPeer, figure, threads, &peer))) {
+      ok = false;
+      continue;
+    }
+    if (!header) {
+      printf("threads=%d ours_threads=%d llvmpipe_threads=%d LP_NUM_THREADS=%d%s%s\n", threads, ours.threads,
+             peer.threads, threads, o.peer ? " peer=" : "", peer.renderer.c_str());
+      header = true;
+    }
+    printf("%s threads=%d ours_ms=%.3f peer_ms=%.3f ratio=%.3f ours_cpu_ms=%.3f peer_cpu_ms=%.3f cpu_ratio=%.3f\n",
+           figure.name.c_str(), threads, ours.ms, peer.ms, Ratio(ours.ms, peer.ms), ours.cpuMs, peer.cpuMs,
+           Ratio(ours.cpuMs, peer.cpuMs));
+    for (const std::string& line : ours.passOn) printf("%s\n", line.c_str());
     fflush(stdout);
   }
-  bench::ReleaseScene(&scene);
-  return true;
+  return ok;
 }
 
 // Heap allocations in 100 steady-state frames of the demo (after the two that light it and warm
@@ -229,71 +377,90 @@ bool AllocFigure(const Options& o) {
 int ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      Usage(stdout, 0);
+      return -1;
+    }
     if (i + 1 >= argc) {
       fprintf(stderr, "bench: missing value after %s\n", arg.c_str());
-      return 2;
+      return Usage(stderr, 2);
     }
     const char* value = argv[++i];
-    if (arg == "--runs" || arg == "--frames") {
-      const int v = atoi(value);
-      if (v < 1 || v > 1000) {
-        fprintf(stderr, "bench: bad %s\n", arg.c_str());
-        return 2;
+    char* end = nullptr;
+    const long number = strtol(value, &end, 10);
+    const bool isNumber = end != value && *end == '\0';
+    if (arg == "--runs" || arg == "--frames" || arg == "--threads") {
+      const long most = arg == "--threads" ? workers::kMaxWorkers : 1000;
+      if (!isNumber || number < 1 || number > most) {
+        fprintf(stderr, "bench: bad %s %s (1 to %ld)\n", arg.c_str(), value, most);
+        return Usage(stderr, 2);
       }
-      (arg == "--runs" ? o->runs : o->frames) = v;
+      (arg == "--runs" ? o->runs : arg == "--frames" ? o->frames : o->threads) = int(number);
     } else if (arg == "--png") {
       o->png = value;
     } else if (arg == "--only") {
       o->only = value;
-    } else if (arg == "--threads") {
-      o->threads = atoi(value);
-    } else if (arg == "--peer") {
-      o->peer = atoi(value) != 0;
-    } else if (arg == "--split") {
-      o->split = atoi(value) != 0;
+    } else if (arg == "--peer" || arg == "--split") {
+      if (!isNumber) {
+        fprintf(stderr, "bench: bad %s %s (0 or 1)\n", arg.c_str(), value);
+        return Usage(stderr, 2);
+      }
+      (arg == "--peer" ? o->peer : o->split) = number != 0;
+    } else if (arg == "--side") {
+      o->side = value;
+    } else if (arg == "--figure") {
+      o->figure = value;
     } else {
-      fprintf(stderr, "usage: bench [--runs N] [--frames N] [--png DIR] [--only TEXT] [--threads N] [--peer 0] [--split 1]\n");
-      return 2;
+      fprintf(stderr, "bench: unknown option %s\n", arg.c_str());
+      return Usage(stderr, 2);
     }
   }
   return 0;
+}
+
+// 1, 2, 4 and all cores, as far as the cores go: --threads N alone when given.
+std::vector<int> ThreadCounts(const Options& o) {
+  if (o.threads > 0) return {o.threads};
+  const int all = std::min(CoresAvailable(), workers::kMaxWorkers);
+  std::vector<int> counts;
+  for (int n : {1, 2, 4}) {
+    if (n < all) counts.push_back(n);
+  }
+  counts.push_back(all);
+  return counts;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
-  if (int code = ParseOptions(argc, argv, &o)) return code;
+  if (int code = ParseOptions(argc, argv, &o)) return code < 0 ? 0 : code;
+  // The scenes are loaded from their own folders (LoadScene enters them): a relative --png
+  // folder is taken from where the bench was started.
+  char cwd[4096];
+  if (!o.png.empty() && o.png[0] != '/' && getcwd(cwd, sizeof cwd)) o.png = std::string(cwd) + "/" + o.png;
+  if (!o.side.empty()) return RunSide(o);
 
-  if (o.threads > 0) workers::SetThreadCount(o.threads);
-  bench::GlPeer glPeer;
-  bench::GlPeer* peer = o.peer ? &glPeer : nullptr;
-  std::string error;
-  if (peer && (!peer->Init(&error) || !peer->SetSize(64, 64, &error))) {
-    fprintf(stderr, "bench: the llvmpipe peer: %s\n", error.c_str());
-    return 1;
-  }
-  // llvmpipe starts its rasteriser threads with the context; one frame makes sure.
-  if (peer) peer->Frame(0);
-  const char* lpEnv = getenv("LP_NUM_THREADS");
-  printf("cores=%d ours_threads=%d llvmpipe_threads=%d LP_NUM_THREADS=%s\n", CoresAvailable(),
-         workers::WorkerCount(), peer ? bench::CountLlvmpipeThreads() : 0, lpEnv ? lpEnv : "(default)");
-  printf("peer=%s\n", peer ? peer->Renderer().c_str() : "(none)");
+  const std::vector<int> counts = ThreadCounts(o);
+  std::string list;
+  for (int n : counts) list += (list.empty() ? "" : ",") + std::to_string(n);
+  printf("cores=%d threads=%s\n", CoresAvailable(), list.c_str());
+  printf("columns: ours = our Direct3D 9 device, peer = %s; *_ms wall ms per frame (load: per load), *_cpu_ms "
+         "process CPU ms per frame (all threads); ratio and cpu_ratio = ours / peer, lower is better\n",
+         o.peer ? "Mesa's llvmpipe (frames), Assimp (loads)" : "none (--peer 0)");
   fflush(stdout);
 
-  bench::OursDevice loader;
-  if (!loader.Create(1280, 1024, &error)) {
-    fprintf(stderr, "bench: our device: %s\n", error.c_str());
-    return 1;
-  }
-  if (peer && !LoadFigures(o, &loader)) return 1;
-  loader.Release();
-
+  std::string error;
   bool ok = true;
-  // Three sizes, so the figures show how the frame's cost grows with its pixels.
-  for (bench::SceneKind kind : {bench::SceneKind::Demo, bench::SceneKind::Knot, bench::SceneKind::Dwarf})
-    for (auto size : {std::pair<int, int>{640, 512}, std::pair<int, int>{1280, 1024}, std::pair<int, int>{1920, 1080}})
-      ok = FrameFigure(o, kind, size.first, size.second, peer) && ok;
+  if (o.peer) {
+    bench::OursDevice loader;
+    if (!loader.Create(1280, 1024, &error)) {
+      fprintf(stderr, "bench: our device: %s\n", error.c_str());
+      return 1;
+    }
+    ok = LoadFigures(o, &loader);
+  }
+  for (int threads : counts) ok = RunFrameFigures(o, threads) && ok;
   ok = AllocFigure(o) && ok;
   return ok ? 0 : 1;
 }
