@@ -21,9 +21,12 @@ bool EqualsIgnoreAsciiCase(const char* a, const std::string& b) {
   return a[i] == '\0' && i == b.size();
 }
 
-// Splits into components, checking the refusals that do not need the file system.
-bool SplitWindowsName(const char* name, std::vector<std::string>* parts) {
-  if (name == nullptr || name[0] == '\0' || IsSeparator(name[0])) return false;
+// Splits into components, checking the refusals that do not need the file system; *absolute
+// when the caller's name starts at the root.
+bool SplitWindowsName(const char* name, PathOrigin origin, std::vector<std::string>* parts, bool* absolute) {
+  if (name == nullptr || name[0] == '\0') return false;
+  *absolute = IsSeparator(name[0]);
+  if (*absolute && (origin == PathOrigin::File || IsSeparator(name[1]))) return false;
   std::string current;
   bool trailingSeparator = false;
   for (const char* p = name; *p != '\0'; ++p) {
@@ -43,7 +46,7 @@ bool SplitWindowsName(const char* name, std::vector<std::string>* parts) {
   parts->push_back(current);
   std::vector<std::string> kept;
   for (const std::string& part : *parts) {
-    if (part == "..") return false;
+    if (part == ".." && origin == PathOrigin::File) return false;
     if (part != ".") kept.push_back(part);
   }
   if (kept.empty()) return false;
@@ -53,7 +56,7 @@ bool SplitWindowsName(const char* name, std::vector<std::string>* parts) {
 
 // Finds `part` inside `folder` ("" meaning the working directory); *found gets the name as stored.
 bool FindEntry(const std::string& folder, const std::string& part, std::string* found) {
-  const std::string exact = folder.empty() ? part : folder + "/" + part;
+  const std::string exact = folder.empty() ? part : folder == "/" ? "/" + part : folder + "/" + part;
   struct stat st;
   if (stat(exact.c_str(), &st) == 0) {
     *found = part;
@@ -73,14 +76,15 @@ bool FindEntry(const std::string& folder, const std::string& part, std::string* 
 
 }  // namespace
 
-bool ResolveWindowsPath(const char* name, std::string* out) {
+bool ResolveWindowsPath(const char* name, PathOrigin origin, std::string* out) {
   std::vector<std::string> parts;
-  if (!SplitWindowsName(name, &parts)) return false;
-  std::string path;
+  bool absolute = false;
+  if (!SplitWindowsName(name, origin, &parts, &absolute)) return false;
+  std::string path = absolute ? "/" : "";
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string found;
     if (!FindEntry(path, parts[i], &found)) return false;
-    path = path.empty() ? found : path + "/" + found;
+    path = path.empty() ? found : path == "/" ? "/" + found : path + "/" + found;
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return false;
     if (i + 1 < parts.size() && !S_ISDIR(st.st_mode)) return false;

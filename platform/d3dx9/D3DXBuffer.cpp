@@ -3,11 +3,20 @@
 #include <string.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
 #include <d3dx9mesh.h>
 
 #include "D3DXInternal.h"
 
 namespace {
+
+// The live buffers whose bytes hold names read from inside a file, as [begin, end).
+std::mutex g_fileNamesLock;
+std::vector<std::pair<const char*, const char*>> g_fileNames;
 
 class D3DXBuffer final : public ID3DXBuffer {
  public:
@@ -27,6 +36,11 @@ class D3DXBuffer final : public ID3DXBuffer {
   ULONG STDMETHODCALLTYPE Release() override {
     const ULONG left = --refs_;
     if (left == 0) {
+      if (holdsFileNames_) {
+        std::lock_guard<std::mutex> lock(g_fileNamesLock);
+        const auto at = std::find(g_fileNames.begin(), g_fileNames.end(), Range());
+        if (at != g_fileNames.end()) g_fileNames.erase(at);
+      }
       free(data_);
       delete this;
     }
@@ -34,6 +48,11 @@ class D3DXBuffer final : public ID3DXBuffer {
   }
   LPVOID STDMETHODCALLTYPE GetBufferPointer() override { return data_; }
   DWORD STDMETHODCALLTYPE GetBufferSize() override { return size_; }
+
+  std::pair<const char*, const char*> Range() const {
+    return {static_cast<const char*>(data_), static_cast<const char*>(data_) + size_};
+  }
+  bool holdsFileNames_ = false;
 
  private:
   ~D3DXBuffer() = default;
@@ -62,3 +81,31 @@ HRESULT WINAPI D3DXCreateBuffer(DWORD NumBytes, LPD3DXBUFFER* ppBuffer) {
   *ppBuffer = buffer;
   return D3D_OK;
 }
+
+namespace d3dx {
+
+HRESULT CreateFileNamesBuffer(DWORD bytes, ID3DXBuffer** out) {
+  HRESULT hr = D3DXCreateBuffer(bytes, out);
+  if (FAILED(hr) || bytes == 0) return hr;
+  D3DXBuffer* buffer = static_cast<D3DXBuffer*>(*out);
+  try {
+    std::lock_guard<std::mutex> lock(g_fileNamesLock);
+    g_fileNames.push_back(buffer->Range());
+  } catch (const std::bad_alloc&) {
+    buffer->Release();
+    *out = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  buffer->holdsFileNames_ = true;
+  return D3D_OK;
+}
+
+bool IsNameFromFile(const char* name) {
+  std::lock_guard<std::mutex> lock(g_fileNamesLock);
+  for (const auto& range : g_fileNames) {
+    if (name >= range.first && name < range.second) return true;
+  }
+  return false;
+}
+
+}  // namespace d3dx

@@ -19,11 +19,14 @@
 
 namespace {
 
-// The name as Windows would find it (either separator, any case) in the working directory.
-// False for anything that does not lead to a readable, non-empty file.
+// The name as Windows would find it (either separator, any case), relative to the working
+// directory. A material's texture name from a loaded model stays inside it; a name the caller
+// wrote may be absolute or contain "..". False for anything that does not lead to a readable,
+// non-empty file.
 bool ReadNamedFile(const char* name, std::vector<uint8_t>* bytes) {
   std::string path;
-  if (!ResolveWindowsPath(name, &path)) return false;
+  const PathOrigin origin = d3dx::IsNameFromFile(name) ? PathOrigin::File : PathOrigin::Caller;
+  if (!ResolveWindowsPath(name, origin, &path)) return false;
   return ReadWholeFile(path, d3dx::kMaxFileBytes, bytes) && !bytes->empty();
 }
 

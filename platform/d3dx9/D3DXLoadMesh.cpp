@@ -46,7 +46,7 @@ HRESULT MakeMaterialBuffer(const std::vector<xfile::Material>& materials, ID3DXB
     if (m.hasTexture) bytes += m.textureName.size() + 1;
   }
   if (bytes > 0xFFFFFFFFu) return E_OUTOFMEMORY;
-  HRESULT hr = D3DXCreateBuffer(DWORD(bytes), out);
+  HRESULT hr = d3dx::CreateFileNamesBuffer(DWORD(bytes), out);
   if (FAILED(hr)) return hr;
   uint8_t* base = static_cast<uint8_t*>((*out)->GetBufferPointer());
   D3DXMATERIAL* records = reinterpret_cast<D3DXMATERIAL*>(base);
@@ -244,7 +244,8 @@ static HRESULT LoadMeshFromFile(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEVIC
   std::vector<uint8_t> bytes;
   try {
     std::string path;
-    if (!ResolveWindowsPath(pFilename, &path)) return D3DXERR_INVALIDDATA;
+    // The caller chose the name: it may be absolute or climb out with "..".
+    if (!ResolveWindowsPath(pFilename, PathOrigin::Caller, &path)) return D3DXERR_INVALIDDATA;
     if (!ReadWholeFile(path, d3dx::kMaxFileBytes, &bytes) || bytes.empty()) return D3DXERR_INVALIDDATA;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

@@ -114,7 +114,7 @@ TEST_F(CreateTexture, Errors) {
   EXPECT_EQ(D3DXCreateTextureFromFileA(nullptr, "tiger.bmp", &t), D3DERR_INVALIDCALL);
   EXPECT_EQ(D3DXCreateTextureFromFileA(dev, nullptr, &t), D3DERR_INVALIDCALL);
   EXPECT_EQ(D3DXCreateTextureFromFileA(dev, "tiger.bmp", nullptr), D3DERR_INVALIDCALL);
-  const char* invalid[] = {"", "no_such_texture.bmp", "../x/tiger.bmp", "C:\\tiger.bmp", "earth", "tiger.x"};
+  const char* invalid[] = {"", "no_such_texture.bmp", "../no_such_folder/tiger.bmp", "C:\\tiger.bmp", "earth", "tiger.x"};
   for (const char* name : invalid) {
     t = reinterpret_cast<IDirect3DTexture9*>(1);
     EXPECT_EQ(D3DXCreateTextureFromFileA(dev, name, &t), D3DXERR_INVALIDDATA) << name;

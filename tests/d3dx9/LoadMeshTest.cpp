@@ -259,6 +259,52 @@ TEST_F(LoadMesh, TexturesOfTheMaterialsLoad) {
   }
 }
 
+// A name for a test file that leaves the test-data folder and comes back: "../x/NAME".
+std::string OutAndBack(const char* name) {
+  const std::string dir = TESSAROK_TESTDATA;
+  return ".." + dir.substr(dir.rfind('/')) + "/" + name;
+}
+
+// A material naming its texture outside the working directory gets no texture, whatever lies
+// there; the caller's own name for the same file loads it.
+TEST_F(LoadMesh, TextureNamesFromTheFileStayInTheWorkingDirectory) {
+  const std::string absolute = std::string(TESSAROK_TESTDATA) + "/tiger.bmp";
+  for (const std::string& name : {OutAndBack("tiger.bmp"), absolute}) {
+    SCOPED_TRACE(name);
+    const std::string x =
+        "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+        " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"" +
+        name + "\"; } } } }\n";
+    ID3DXMesh* mesh = nullptr;
+    ID3DXBuffer* materials = nullptr;
+    DWORD n = 0;
+    ASSERT_EQ(D3DXLoadMeshFromXInMemory(x.data(), DWORD(x.size()), D3DXMESH_SYSTEMMEM, TestDevice(), nullptr,
+                                        &materials, nullptr, &n, &mesh),
+              D3D_OK);
+    ASSERT_EQ(n, 1u);
+    const D3DXMATERIAL* m = static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer());
+    ASSERT_NE(m[0].pTextureFilename, nullptr);
+    EXPECT_EQ(std::string(m[0].pTextureFilename), name);  // kept as written
+    IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(1);
+    EXPECT_EQ(D3DXCreateTextureFromFileA(TestDevice(), m[0].pTextureFilename, &texture), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(texture, nullptr);
+    const std::string copy = m[0].pTextureFilename;
+    EXPECT_EQ(D3DXCreateTextureFromFileA(TestDevice(), copy.c_str(), &texture), D3D_OK);
+    if (texture) texture->Release();
+    mesh->Release();
+    materials->Release();
+  }
+}
+
+// The caller chose the name: absolute, or out of the working directory and back in.
+TEST_F(LoadMesh, TheCallersNameMayLeadAnywhere) {
+  for (const std::string& name : {std::string(TESSAROK_TESTDATA) + "/tiger.x", OutAndBack("tiger.x"),
+                                  OutAndBack("TIGER.X")}) {
+    Model m(name.c_str());
+    EXPECT_EQ(m.hr, D3D_OK) << name;
+  }
+}
+
 TEST_F(LoadMesh, ProgramLoadSequence) {
   // As the program does: load, then its own attribute sort, then draw every subset.
   ID3DXMesh* mesh = nullptr;
@@ -403,7 +449,8 @@ TEST_F(LoadMesh, DataErrors) {
     HRESULT expected;
   } files[] = {
       {"no_such_model.x", D3DXERR_INVALIDDATA},
-      {"../x/tiger.x", D3DXERR_INVALIDDATA},  // leaves the working directory
+      {"../no_such_folder/tiger.x", D3DXERR_INVALIDDATA},
+      {"\\\\server\\share\\tiger.x", D3DXERR_INVALIDDATA},  // no such thing here
       {"", D3DXERR_INVALIDDATA},
       {"earth", D3DXERR_INVALIDDATA},                // a folder
       {"tiger.bmp", D3DXERR_INVALIDDATA},            // not an .x file

@@ -14,7 +14,16 @@ png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256
 
 # An empty folder: no models load, every pixel is the background, 0x6464C8 through 5:6:5.
 mkdir "$WORK/empty"
-(cd "$WORK/empty" && "$SNAPSHOT" --size 64x48 --frames 2 --out "$WORK/empty.png") || fail "empty folder"
+(cd "$WORK/empty" && "$SNAPSHOT" --size 64x48 --frames 2 --out "$WORK/empty.png") 2>"$WORK/warnings" ||
+  fail "empty folder"
+# ... and says so, one line per model, without failing unless asked to.
+for model in QuillastrovenObject QuillastrovenObject_1 QuillastrovenLand; do
+  grep -qxF "snapshot: Object\\$model.x: D3DXERR_INVALIDDATA" "$WORK/warnings" || fail "no warning for $model.x"
+done
+[ "$(grep -c . "$WORK/warnings")" = 3 ] || fail "warnings: $(cat "$WORK/warnings")"
+(cd "$WORK/empty" && "$SNAPSHOT" --strict --size 64x48 --frames 1 --out "$WORK/strict.png") 2>/dev/null &&
+  fail "--strict accepted a run whose models did not load"
+"$SNAPSHOT" --help | grep -q "^usage: snapshot" || fail "--help"
 [ "$(png_size "$WORK/empty.png")" = 64x48 ] || fail "empty folder: size $(png_size "$WORK/empty.png")"
 if command -v convert >/dev/null; then
   colours=$(convert "$WORK/empty.png" -format %c histogram:info:- | grep -c .)
@@ -23,11 +32,15 @@ if command -v convert >/dev/null; then
 fi
 
 # The scene, turned by the mouse before frame 2: a different picture from the unturned one.
-if [ -n "$SCENE" ] && [ -d "$SCENE" ]; then
+if [ -n "$SCENE" ]; then
+  [ -d "$SCENE" ] || fail "no scene folder $SCENE"
   (cd "$SCENE" && "$SNAPSHOT" --size 160x120 --frames 2 --out "$WORK/a.png") || fail "scene"
   (cd "$SCENE" && "$SNAPSHOT" --size 160x120 --frames 2 --mouse 0,0 --mouse 200,0 --out "$WORK/b.png") ||
     fail "scene with mouse"
   cmp -s "$WORK/a.png" "$WORK/b.png" && fail "the mouse did not turn the view"
+  (cd "$SCENE" && "$SNAPSHOT" --strict --size 64x48 --frames 1 --out "$WORK/c.png") 2>"$WORK/warnings" ||
+    fail "--strict refused the scene"
+  [ -s "$WORK/warnings" ] && fail "warnings for the scene: $(cat "$WORK/warnings")"
 fi
 
 # Misuse is refused with a message and no picture.

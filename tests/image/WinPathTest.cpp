@@ -66,25 +66,47 @@ TEST_F(WinPathTree, FindsNamesTheWayWindowsWould) {
       {"\xC3\x96l.txt", "\xC3\x96l.txt"},
       {"Object", "Object"},
   };
+  for (PathOrigin origin : {PathOrigin::Caller, PathOrigin::File})
+    for (const auto& c : cases) {
+      std::string out;
+      EXPECT_TRUE(ResolveWindowsPath(c.name, origin, &out)) << c.name;
+      EXPECT_EQ(out, c.expected) << c.name;
+    }
+}
+
+// The caller's own name may start at the root or climb with "..", as on Windows; the same names
+// from inside a file are refused.
+TEST_F(WinPathTree, TheCallerMayNameAnyPathAFileMayNot) {
+  const std::string up = ".." + root_.substr(root_.rfind('/'));  // "../winpath_test_XXXXXX"
+  const struct {
+    std::string name;
+    std::string expected;
+  } cases[] = {
+      {root_ + "/Object/Model.X", root_ + "/Object/Model.X"},
+      {root_ + "\\OBJECT\\model.x", root_ + "/Object/Model.X"},
+      {up + "\\Object\\Model.x", up + "/Object/Model.X"},
+      {"Object\\..\\Object\\Model.x", "Object/../Object/Model.X"},
+  };
   for (const auto& c : cases) {
     std::string out;
-    EXPECT_TRUE(ResolveWindowsPath(c.name, &out)) << c.name;
+    EXPECT_TRUE(ResolveWindowsPath(c.name.c_str(), PathOrigin::Caller, &out)) << c.name;
     EXPECT_EQ(out, c.expected) << c.name;
+    out = "untouched";
+    EXPECT_FALSE(ResolveWindowsPath(c.name.c_str(), PathOrigin::File, &out)) << c.name;
+    EXPECT_EQ(out, "untouched") << c.name;
   }
 }
 
 TEST_F(WinPathTree, RefusesNamesThatAreNotPlainRelativeOnes) {
+  // Refused from the caller and from a file alike.
   const char* refused[] = {
       "",
-      "/etc/passwd",
-      "\\Object\\Model.x",
       "\\\\server\\share\\Model.x",
+      "//etc/passwd",
       "C:\\Object\\Model.x",
       "c:Model.x",
       "Model.x:stream",
-      "..\\Object\\Model.x",
-      "Object\\..\\Object\\Model.x",
-      "Object\\..",
+      "Object\\..\\missing.x",
       "Object\\Model.x\\",
       "Object\\Model.x\\more",  // a file used as a folder
       "Obj\tect\\Model.x",
@@ -94,13 +116,21 @@ TEST_F(WinPathTree, RefusesNamesThatAreNotPlainRelativeOnes) {
       "\xC3\xB6l.txt",  // only ASCII letters fold: "öl.txt" does not find "Öl.txt"
       ".",
   };
-  for (const char* name : refused) {
+  for (PathOrigin origin : {PathOrigin::Caller, PathOrigin::File}) {
+    for (const char* name : refused) {
+      std::string out = "untouched";
+      EXPECT_FALSE(ResolveWindowsPath(name, origin, &out)) << name;
+      EXPECT_EQ(out, "untouched") << name;
+    }
+    std::string out;
+    EXPECT_FALSE(ResolveWindowsPath(nullptr, origin, &out));
+  }
+  // From a file: nothing that leaves the working directory.
+  for (const char* name : {"/etc/passwd", "\\Object\\Model.x", "..\\Object\\Model.x", "Object\\..", "Object\\..\\Object\\Model.x"}) {
     std::string out = "untouched";
-    EXPECT_FALSE(ResolveWindowsPath(name, &out)) << name;
+    EXPECT_FALSE(ResolveWindowsPath(name, PathOrigin::File, &out)) << name;
     EXPECT_EQ(out, "untouched") << name;
   }
-  std::string out;
-  EXPECT_FALSE(ResolveWindowsPath(nullptr, &out));
 }
 
 TEST(WinPathBaseName, LastComponent) {

@@ -3,11 +3,21 @@
 #include "Scene.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+static const char kUsage[] =
+    "usage: demogen OUTDIR\n"
+    "  Writes the demo scene under OUTDIR: Object/*.x and Object/Textures/*.bmp, as the program\n"
+    "  expects them relative to its working directory.\n";
+
 int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '\0') {
-        std::fprintf(stderr, "usage: demogen OUTDIR\n");
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::string error;

@@ -18,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "common/Trace.h"
@@ -130,15 +131,31 @@ int Restart(char** argv, unsigned width, unsigned height, uint64_t frames, const
   return 2;
 }
 
+const char kUsage[] =
+    "usage: longrun [FRAMES [WIDTH HEIGHT [DEMO_DIR]]]     defaults: 100000 320 240 " TESSAROK_DEMO_DIR "\n"
+    "  Runs the program headless for FRAMES frames, losing and resetting the device every 1,000,\n"
+    "  and prints its memory at frame 1,000, every 10,000 frames and at the end.\n";
+
+// A whole positive number, else 0.
+uint64_t Count(const char* text) {
+  char* end = nullptr;
+  const unsigned long long v = strtoull(text, &end, 10);
+  return end != text && *end == '\0' && text[0] != '-' ? v : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const uint64_t frames = argc > 1 ? strtoull(argv[1], nullptr, 10) : 100000;
-  const unsigned width = argc > 3 ? unsigned(atoi(argv[2])) : 320;
-  const unsigned height = argc > 3 ? unsigned(atoi(argv[3])) : 240;
+  if (argc > 1 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+    fputs(kUsage, stdout);
+    return 0;
+  }
+  const uint64_t frames = argc > 1 ? Count(argv[1]) : 100000;
+  const unsigned width = argc > 3 ? unsigned(std::min<uint64_t>(Count(argv[2]), 1u << 20)) : 320;
+  const unsigned height = argc > 3 ? unsigned(std::min<uint64_t>(Count(argv[3]), 1u << 20)) : 240;
   const char* demo = argc > 4 ? argv[4] : TESSAROK_DEMO_DIR;
-  if (frames < 1 || width < 1 || height < 1) {
-    fprintf(stderr, "usage: longrun [FRAMES [WIDTH HEIGHT [DEMO_DIR]]]\n");
+  if (frames < 1 || width < 1 || height < 1 || width > 16384 || height > 16384 || argc == 3 || argc > 5) {
+    fputs(kUsage, stderr);
     return 2;
   }
   if (!getenv("TESSAROK_LONGRUN_CHILD")) return Restart(argv, width, height, frames, demo);

@@ -2,37 +2,28 @@
 //
 //   meshinfo FILE...
 //
-// The current folder is the working directory the texture names resolve against, as for the
-// program. One line per file:
-//   FILE: vertices=V faces=F materials=M subsets=S fvf=0xHEX textures=LOADED/NAMED
+// A FILE may be any path. The current folder is the working directory the texture names resolve
+// against, as for the program. One line per file:
+//   FILE: vertices=V faces=F materials=M subsets=S fvf=0xHEX textures=LOADED/NAMED [missing=A,B]
 // where subsets counts the attribute table after OptimizeInplace(ATTRSORT), NAMED the materials
-// that name a texture and LOADED those D3DXCreateTextureFromFileA could create. A file that does
-// not load prints `FILE: error NAME (0xHEX)`; the exit code is then 1.
+// that name a texture, LOADED those D3DXCreateTextureFromFileA could create and missing the names
+// (each once) it could not. A file that does not load prints `FILE: error NAME (0xHEX)`; the
+// exit code is then 1.
 //
 // Runs on the headless host: a hidden window and a windowed device, nothing shown.
 #include <stdio.h>
 
+#include <string.h>
+
+#include <string>
 #include <vector>
 
 #include <d3dx9.h>
 #include <windows.h>
 
-namespace {
+#include "common/ErrorName.h"
 
-const char* ErrorName(HRESULT hr) {
-  switch (hr) {
-    case D3DXERR_INVALIDDATA: return "D3DXERR_INVALIDDATA";
-    case D3DXERR_LOADEDMESHASNODATA: return "D3DXERR_LOADEDMESHASNODATA";
-    case D3DERR_INVALIDCALL: return "D3DERR_INVALIDCALL";
-    case D3DERR_OUTOFVIDEOMEMORY: return "D3DERR_OUTOFVIDEOMEMORY";
-    case D3DERR_NOTAVAILABLE: return "D3DERR_NOTAVAILABLE";
-    case E_FAIL: return "E_FAIL";
-    case E_OUTOFMEMORY: return "E_OUTOFMEMORY";
-    case E_NOTIMPL: return "E_NOTIMPL";
-    case E_INVALIDARG: return "E_INVALIDARG";
-    default: return "HRESULT";
-  }
-}
+namespace {
 
 IDirect3DDevice9* CreateDevice() {
   WNDCLASSEXA wc = {};
@@ -72,7 +63,7 @@ bool Describe(IDirect3DDevice9* device, const char* file) {
                                   &numMaterials, &mesh);
   if (SUCCEEDED(hr)) hr = mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT, nullptr, nullptr, nullptr, nullptr);
   if (FAILED(hr)) {
-    printf("%s: error %s (0x%08X)\n", file, ErrorName(hr), unsigned(hr));
+    printf("%s: error %s (0x%08X)\n", file, tools::ErrorName(hr), unsigned(hr));
     if (mesh) mesh->Release();
     if (materialBuffer) materialBuffer->Release();
     return false;
@@ -81,18 +72,26 @@ bool Describe(IDirect3DDevice9* device, const char* file) {
   mesh->GetAttributeTable(nullptr, &subsets);
   const D3DXMATERIAL* materials = static_cast<const D3DXMATERIAL*>(materialBuffer->GetBufferPointer());
   unsigned named = 0, loaded = 0;
+  std::vector<std::string> missing;
   for (DWORD i = 0; i < numMaterials; ++i) {
-    if (materials[i].pTextureFilename == nullptr) continue;
+    const char* name = materials[i].pTextureFilename;
+    if (name == nullptr) continue;
     ++named;
     IDirect3DTexture9* texture = nullptr;
-    if (SUCCEEDED(D3DXCreateTextureFromFileA(device, materials[i].pTextureFilename, &texture))) {
+    if (SUCCEEDED(D3DXCreateTextureFromFileA(device, name, &texture))) {
       ++loaded;
       texture->Release();
+    } else {
+      bool listed = false;
+      for (const std::string& m : missing) listed = listed || m == name;
+      if (!listed) missing.push_back(name);
     }
   }
-  printf("%s: vertices=%u faces=%u materials=%u subsets=%u fvf=0x%X textures=%u/%u\n", file,
+  std::string missingList;
+  for (const std::string& m : missing) missingList += (missingList.empty() ? " missing=" : ",") + m;
+  printf("%s: vertices=%u faces=%u materials=%u subsets=%u fvf=0x%X textures=%u/%u%s\n", file,
          unsigned(mesh->GetNumVertices()), unsigned(mesh->GetNumFaces()), unsigned(numMaterials), unsigned(subsets),
-         unsigned(mesh->GetFVF()), loaded, named);
+         unsigned(mesh->GetFVF()), loaded, named, missingList.c_str());
   materialBuffer->Release();
   mesh->Release();
   return true;
@@ -100,9 +99,26 @@ bool Describe(IDirect3DDevice9* device, const char* file) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: meshinfo FILE...\n"
+    "  Loads each .x file as the program does (textures relative to the current folder) and prints\n"
+    "  FILE: vertices=V faces=F materials=M subsets=S fvf=0xHEX textures=LOADED/NAMED [missing=NAME,...]\n"
+    "  or FILE: error NAME (0xHEX); the exit code is 1 when a file did not load. `--` ends the options.\n";
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    fprintf(stderr, "usage: meshinfo FILE...\n");
+  int first = 1;
+  if (argc > 1 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+    fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc > 1 && strcmp(argv[1], "--") == 0) {
+    first = 2;
+  } else if (argc > 1 && argv[1][0] == '-' && argv[1][1] != '\0') {
+    fprintf(stderr, "meshinfo: unknown option %s\n%s", argv[1], kUsage);
+    return 2;
+  }
+  if (argc <= first) {
+    fputs(kUsage, stderr);
     return 2;
   }
   IDirect3DDevice9* device = CreateDevice();
@@ -111,7 +127,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   bool allLoaded = true;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     if (!Describe(device, argv[i])) allLoaded = false;
     fflush(stdout);
   }

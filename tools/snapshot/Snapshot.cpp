@@ -1,8 +1,11 @@
-// snapshot --size WxH --frames N [--mouse DX,DY]... --out FILE.png
+// snapshot --size WxH --frames N [--mouse DX,DY]... [--strict] --out FILE.png
 //
 // Runs the real program on the headless host in the current folder (its working directory),
 // for N frames, the k-th --mouse moving the mouse before frame k, then presses Escape and keeps
-// the last frame as a PNG.
+// the last frame as a PNG. The program says nothing when a model or a texture does not load, so
+// the tool does, one line on stderr each, from the program's trace:
+//   snapshot: Object\QuillastrovenLand.x: D3DXERR_INVALIDDATA
+// The exit code stays 0 for those unless --strict is given (then 1).
 //
 // The program reads the screen size in a static initialiser, before main, so the headless script
 // has to exist before the process starts: the tool writes it, names it in TESSAROK_HEADLESS and
@@ -24,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ErrorName.h"
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 
 namespace {
@@ -40,13 +45,17 @@ struct Options {
   int frames = 1;
   std::vector<std::pair<int, int>> mouse;
   std::string out;
+  bool strict = false;
 };
 
+const char kUsage[] =
+    "usage: snapshot --size WxH --frames N [--mouse DX,DY]... [--strict] --out FILE.png\n"
+    "  Runs the program headless in the current folder for N frames (default size 1280x1024, 1 frame),\n"
+    "  the k-th --mouse moving the mouse before frame k, and writes the last frame as a PNG.\n"
+    "  A model or texture that does not load is named on stderr; with --strict the exit code is then 1.\n";
+
 int Usage(const char* why) {
-  fprintf(stderr,
-          "snapshot: %s\n"
-          "usage: snapshot --size WxH --frames N [--mouse DX,DY]... --out FILE.png\n",
-          why);
+  fprintf(stderr, "snapshot: %s\n%s", why, kUsage);
   return 2;
 }
 
@@ -66,10 +75,18 @@ bool ParsePair(const std::string& text, char separator, long lo, long hi, int* a
          ParseInt(text.substr(at + 1), lo, hi, b);
 }
 
-// Returns 0 when parsed, else the exit code after the message.
+// Returns 0 when parsed, -1 after --help, else the exit code after the message.
 int ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      fputs(kUsage, stdout);
+      return -1;
+    }
+    if (arg == "--strict") {
+      o->strict = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage(("missing value after " + arg).c_str());
     std::string value = argv[++i];
     if (arg == "--size") {
@@ -130,6 +147,30 @@ int CountPresents(const std::string& tracePath) {
   return n;
 }
 
+// One stderr line per model or texture the program asked for and did not get, from the trace's
+//   D3DXLoadMeshFromXA("NAME", FLAGS) -> 0xHEX   and   D3DXCreateTextureFromFileA("NAME") -> 0xHEX
+// lines; returns how many.
+int WarnFailedLoads(const std::string& tracePath) {
+  std::ifstream in(tracePath);
+  std::string line;
+  int failed = 0;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 20, "D3DXLoadMeshFromXA(\"") != 0 && line.compare(0, 28, "D3DXCreateTextureFromFileA(\"") != 0)
+      continue;
+    const size_t open = line.find('"'), close = line.rfind('"'), result = line.rfind("-> 0x");
+    if (close == open || result == std::string::npos || result < close) continue;
+    const HRESULT hr = HRESULT(strtoul(line.c_str() + result + 3, nullptr, 16));
+    if (SUCCEEDED(hr)) continue;
+    const char* name = tools::ErrorName(hr);
+    if (strcmp(name, "HRESULT") == 0)
+      fprintf(stderr, "snapshot: %s: 0x%08X\n", line.substr(open + 1, close - open - 1).c_str(), unsigned(hr));
+    else
+      fprintf(stderr, "snapshot: %s: %s\n", line.substr(open + 1, close - open - 1).c_str(), name);
+    ++failed;
+  }
+  return failed;
+}
+
 void RemoveDir(const std::string& dir) {
   for (const char* name : {"script.txt", "trace.txt", "last.png"}) unlink((dir + "/" + name).c_str());
   rmdir(dir.c_str());
@@ -153,7 +194,7 @@ bool WaitChild(pid_t pid, int* status) {
 
 int RunParent(int argc, char** argv) {
   Options o;
-  if (int code = ParseOptions(argc, argv, &o)) return code;
+  if (int code = ParseOptions(argc, argv, &o)) return code < 0 ? 0 : code;
 
   const char* tmp = getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/snapshot.XXXXXX";
@@ -203,6 +244,7 @@ int RunParent(int argc, char** argv) {
     fprintf(stderr, "snapshot: the program ended with exit code %d\n", WEXITSTATUS(status));
   } else {
     const int presents = CountPresents(dir + "/trace.txt");
+    const int failedLoads = WarnFailedLoads(dir + "/trace.txt");
     if (presents < o.frames) {
       fprintf(stderr, "snapshot: the program presented %d of %d frames\n", presents, o.frames);
     } else if (!CopyFile(dir + "/last.png", o.out)) {
@@ -210,7 +252,7 @@ int RunParent(int argc, char** argv) {
     } else {
       printf("snapshot: %d frame%s at %dx%d -> %s\n", presents, presents == 1 ? "" : "s", o.width,
              o.height, o.out.c_str());
-      result = 0;
+      result = o.strict && failedLoads > 0 ? 1 : 0;
     }
   }
   RemoveDir(dir);
