@@ -29,6 +29,7 @@ struct Model {
   DWORD numMaterials = 0;
   explicit Model(const char* name, DWORD options = D3DXMESH_SYSTEMMEM) {
     hr = D3DXLoadMeshFromXA(name, options, TestDevice(), &adjacency, &materials, &effects, &numMaterials, &mesh);
+    if (FAILED(hr) && access(name, R_OK) != 0) ADD_FAILURE() << "missing test file " << name << " in " << TESSAROK_TESTDATA;
   }
   ~Model() {
     if (mesh) mesh->Release();

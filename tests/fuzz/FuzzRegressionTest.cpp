@@ -20,6 +20,9 @@ struct Finding {
   std::string file;  // name inside fuzz/regressions/<target>/
 };
 
+// How Google Test shows a finding (in the test list too): <target>/<file>.
+void PrintTo(const Finding& f, std::ostream* os) { *os << f.target->name << "/" << f.file; }
+
 std::vector<Finding> AllFindings() {
   std::vector<Finding> out;
   for (size_t i = 0; i < fuzzentry::kTargetCount; ++i) {

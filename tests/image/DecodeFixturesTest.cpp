@@ -128,9 +128,11 @@ TEST(DecodeTga, TrueColourWithAndWithoutAlpha) {
 // ---- DDS ----
 
 std::vector<uint8_t> SolidDxt1(uint32_t blocks, uint16_t colour) {
-  std::vector<uint8_t> out;
-  for (uint32_t i = 0; i < blocks; ++i) {
-    out.insert(out.end(), {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour), uint8_t(colour >> 8), 0, 0, 0, 0});
+  // Both end colours the same, every index 0; sized once and filled in place.
+  std::vector<uint8_t> out(size_t(blocks) * 8, 0);
+  for (size_t at = 0; at < out.size(); at += 8) {
+    out[at] = out[at + 2] = uint8_t(colour);
+    out[at + 1] = out[at + 3] = uint8_t(colour >> 8);
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,11 @@ inline std::string TestData(const std::string& name) {
   return std::string(TESSAROK_TESTDATA) + "/" + name;
 }
 
+// A test file that is not there ends the test as a failure that names it (Google Test reports
+// the exception), rather than handing an empty file to code that indexes what it loaded.
 inline std::vector<unsigned char> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("missing test file " + path);
   return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)),
                                     std::istreambuf_iterator<char>());
 }
