@@ -1,6 +1,8 @@
 // Device set-up and release: the two modes, the question, the failure paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ProgramTestUtil.h"
 #include "graphics/Direct3D.h"
 #include "host/headless/Headless.h"
@@ -112,7 +114,12 @@ TEST_F(DeviceSetupTest, NoDeviceKeepsTheObjectUntilRelease) {
   ReleaseDirect3D();
   EXPECT_EQ(pDirect3D, nullptr);
   EXPECT_EQ(pDirect3DDevice, nullptr);
+  // The object is released once, its last reference; there is no device to release.
+  EXPECT_EQ(std::count(trace.Lines().begin(), trace.Lines().end(), "IDirect3D9.Release() -> 0"), 1);
+  for (const std::string& line : trace.Lines()) EXPECT_EQ(line.find("IDirect3DDevice9.Release"), std::string::npos);
+  trace.Clear();
   ReleaseDirect3D();  // a second time does nothing
+  EXPECT_TRUE(trace.Lines().empty()) << trace.Lines()[0];
 }
 
 TEST_F(DeviceSetupTest, ScreenSizeTheAdapterDoesNotOfferFails) {

@@ -114,6 +114,18 @@ TEST_F(FloorFixture, TriangleThroughTheNearPlaneIsClippedNotDroppedOrWrapped) {
     for (int x = 0; x < kSize; ++x) ASSERT_FALSE(Drawn(x, y)) << x << "," << y;
   // Depth is z/w: 0 at the near plane. Row 199 is z = 1.0101, depth 100/99 * (1 - 1/z) = 0.0101.
   EXPECT_NEAR(t.Depth24(100, 199) / 16777215.0, 0.0101, 0.0005);
+
+  // The near plane further out, at zn = 5 (row 120), the floor starting in front of the eye at
+  // z = 1: the cut is in the picture. Its near part would fill rows 121..199 of the middle
+  // columns; drawn, it stops at the cut with depth close to 0 there.
+  Clear(s, t.rt, clearflag::Target | clearflag::ZBuffer, 0, 1.0f, 0);
+  Floor(5.0f, 100.0f, 1.0f, 10.0f);
+  EXPECT_TRUE(Drawn(100, 110));  // z = 10
+  EXPECT_TRUE(Drawn(100, 119));  // z = 5.26
+  for (int y = 121; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) ASSERT_FALSE(Drawn(x, y)) << x << "," << y;
+  // Row 119: depth 100/95 * (1 - 5/z) = 0.0526.
+  EXPECT_NEAR(t.Depth24(100, 119) / 16777215.0, 0.0526, 0.003);
 }
 
 TEST_F(FloorFixture, TriangleThroughTheFarPlaneIsClipped) {

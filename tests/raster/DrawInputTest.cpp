@@ -256,8 +256,9 @@ TEST(Threads, SamePixelsWithAnyThreadCount) {
 
 TEST(Hostile, RandomBytesStatesAndMatricesNeverCrash) {
   // Garbage everywhere: vertex bytes, FVFs, indices, transforms, viewport and the states that
-  // steer the pipeline. Nothing is checked but that every call returns (run it under the
-  // sanitizers to see the memory stays in bounds).
+  // steer the pipeline. Every call returns one of its two answers and writes nothing outside
+  // the target: colour and depth sit inside a frame of guard pixels (the pitch spans the frame),
+  // which must keep their pattern. The sanitizers watch the reads.
   std::mt19937 rng(12345);
   std::vector<uint8_t> bytes(4096);
   std::vector<uint16_t> idx(300);
@@ -268,9 +269,23 @@ TEST(Hostile, RandomBytesStatesAndMatricesNeverCrash) {
   for (int round = 0; round < 200; ++round) {
     for (uint8_t& b : bytes) b = uint8_t(rng());
     for (uint16_t& i : idx) i = uint16_t(R(64));
-    Target t(37, 23, round % 2 ? format::R5G6B5 : format::A8R8G8B8);
+    constexpr int kW = 37, kH = 23, kGuard = 4, kFullW = kW + 2 * kGuard, kFullH = kH + 2 * kGuard;
+    constexpr uint32_t kPattern = 0xA5C3A5C3u;
+    const uint32_t fmt = round % 2 ? format::R5G6B5 : format::A8R8G8B8;
+    const int bytesPerPixel = fmt == format::R5G6B5 ? 2 : 4;
+    std::vector<uint32_t> color(size_t(kFullW) * kFullH, kPattern), depth(size_t(kFullW) * kFullH, kPattern);
+    RenderTarget rt{};
+    rt.color = reinterpret_cast<uint8_t*>(color.data()) + (size_t(kGuard) * kFullW + kGuard) * bytesPerPixel;
+    rt.width = kW;
+    rt.height = kH;
+    rt.pitch = kFullW * bytesPerPixel;
+    rt.format = fmt;
+    rt.depth = depth.data() + size_t(kGuard) * kFullW + kGuard;
+    rt.depthWidth = kW;
+    rt.depthHeight = kH;
+    rt.depthPitch = kFullW * 4;
     DeviceState s;
-    ResetDeviceState(&s, true, 37, 23);
+    ResetDeviceState(&s, true, kW, kH);
     for (float* m : {s.world, s.view, s.projection})
       for (int k = 0; k < 16; ++k) m[k] = (R(4) == 0) ? wide(rng) : m[k] + wide(rng) * 1e-3f;
     s.viewport = Viewport{R(40), R(30), R(60), R(40), 0.0f, 1.0f};
@@ -299,6 +314,19 @@ TEST(Hostile, RandomBytesStatesAndMatricesNeverCrash) {
     const uint32_t stride = 16 + R(48);
     const VertexStream vs{bytes.data(), stride, fvf, uint32_t(bytes.size() / stride)};
     const IndexStream is{R(2) ? idx.data() : nullptr, 2, uint32_t(idx.size())};
-    DrawIndexed(s, t.rt, vs, 4 + R(3), is, int32_t(R(9)) - 4, R(20), R(120));
+    const uint32_t result = DrawIndexed(s, rt, vs, 4 + R(3), is, int32_t(R(9)) - 4, R(20), R(120));
+    ASSERT_TRUE(result == kOk || result == kInvalidCall) << "round " << round << ": " << result;
+    // The guard frame, pixel by pixel: byte offsets in the colour buffer, elements in the depth one.
+    const uint8_t* colourBytes = reinterpret_cast<const uint8_t*>(color.data());
+    for (int y = 0; y < kFullH; ++y)
+      for (int x = 0; x < kFullW; ++x) {
+        if (x >= kGuard && x < kGuard + kW && y >= kGuard && y < kGuard + kH) continue;
+        uint32_t c = 0;
+        memcpy(&c, colourBytes + (size_t(y) * kFullW + x) * bytesPerPixel, size_t(bytesPerPixel));
+        const uint32_t expected = bytesPerPixel == 2 ? (kPattern & 0xFFFF) : kPattern;
+        ASSERT_EQ(c, expected) << "round " << round << ": colour written at " << x - kGuard << "," << y - kGuard;
+        ASSERT_EQ(depth[size_t(y) * kFullW + x], kPattern)
+            << "round " << round << ": depth written at " << x - kGuard << "," << y - kGuard;
+      }
   }
 }

@@ -180,6 +180,18 @@ TEST(Scenario, ANormalFrameRunsItsStepsInOrder) {
       "LightEnable(0, 1)", "EndScene", "SetTexture(0, NULL)", "Present(NULL, NULL, NULL, NULL)"};
   EXPECT_EQ(kinds, expected);
   EXPECT_EQ(frame.back(), "Present(NULL, NULL, NULL, NULL)");
+  // Every draw lies inside the scene: after BeginScene, before EndScene (one per subset of the
+  // demo's three models).
+  int draws = 0;
+  bool begun = false, ended = false;
+  for (const std::string& l : frame) {
+    begun = begun || l.compare(0, 10, "BeginScene") == 0;
+    ended = ended || l.compare(0, 8, "EndScene") == 0;
+    if (l.compare(0, 21, "DrawIndexedPrimitive(") != 0) continue;
+    ++draws;
+    EXPECT_TRUE(begun && !ended) << "drawn outside the scene: " << l;
+  }
+  EXPECT_EQ(draws, 10);
 }
 
 TEST(Scenario, LostDeviceSkipsFramesThenResetsAndRendersTheWholeFrame) {
@@ -229,7 +241,6 @@ TEST(Scenario, NoMouseShowsOneBoxAndTheCameraStays) {
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(r.Count("MessageBox("), 1);
   EXPECT_GE(r.Find("MessageBox(\"Error Input CreateDevice\", \"Error\", 0x0)"), 0);
-  EXPECT_EQ(r.Find("IDirect3D8A::CreateDevice(GUID_SysKeyboard"), -1);
   EXPECT_EQ(r.Find("IDirectInput8A::CreateDevice(GUID_SysKeyboard"), -1) << "the keyboard is not attempted";
   EXPECT_GE(r.Find("ShowWindow(0x10001, 10)"), 0);
   std::vector<std::string> views = r.Lines("SetTransform(2,");

@@ -56,7 +56,9 @@ TEST_F(Misc, ConversionIntoASmallBufferKeepsWholeCharacters) {
   EXPECT_STREQ(out, "\xD0\x90");
   win32::AnsiToUtf8(nullptr, out, sizeof out);
   EXPECT_STREQ(out, "");
-  win32::AnsiToUtf8("abc", out, 0);  // must not write
+  memcpy(out, "xyz", 4);
+  win32::AnsiToUtf8("abc", out, 0);  // no room, not even for the terminator: nothing written
+  EXPECT_STREQ(out, "xyz");
 }
 
 TEST_F(Misc, MessageBoxPassesTheHostsAnswerOn) {
