@@ -91,8 +91,8 @@ void Present(WindowId window, const Frame& frame);
 // Paints the whole window one colour, 0x00RRGGBB: the class background, erased before anything
 // is presented (a window without a device shows only this).
 void FillWindow(WindowId window, uint32_t rgb);
-// Waits for the display's next retrace where the display has a refresh rate; returns at once
-// where it has none.
+// Waits for the display's next retrace: at the display's refresh rate, or on a 60 Hz grid where
+// the display reports none (the rate the adapter then reports). The headless host returns at once.
 void WaitForVerticalBlank();
 
 // Scripted faults: true when the test script asks the named operation to fail now (e.g.

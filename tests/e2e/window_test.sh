@@ -69,10 +69,27 @@ export LSAN_OPTIONS="suppressions=$WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 
 X() { timeout -k 2 10 "$@"; }
 
-# start_program NAME: runs the program in RUN_DIR in the background.
+# start_program NAME: runs the program in RUN_DIR in the background; the host keeps the number
+# of frames presented in $FRAMES.
+FRAMES=$WORK/frames
 start_program() {
-  (cd "$RUN_DIR" && exec timeout -k 5 60 "$PROGRAM") >"$WORK/run-$1.log" 2>&1 &
+  rm -f "$FRAMES"
+  (cd "$RUN_DIR" && TESSAROK_HOST_FRAMES=$FRAMES exec timeout -k 5 60 "$PROGRAM") >"$WORK/run-$1.log" 2>&1 &
   PROGRAM_PID=$!
+}
+
+frames() { local n; n=$(tr -dc '0-9' <"$FRAMES" 2>/dev/null); echo "${n:-0}"; }
+
+# wait_frames N: waits until N more frames have been presented (10 s at most), so whatever was
+# sent before has been drawn.
+wait_frames() {
+  local until=$(($(frames) + $1))
+  for _ in $(seq 100); do
+    running || fail "the program ended while drawing"
+    [ "$(frames)" -ge "$until" ] && return 0
+    sleep 0.1
+  done
+  fail "fewer than $1 frames in 10 s (at $(frames))"
 }
 
 running() { kill -0 "$PROGRAM_PID" 2>/dev/null; }
@@ -153,12 +170,18 @@ start_program hide
 wait_window
 wait_picture hide-before
 X xdotool windowunmap "$WID" || fail "xdotool windowunmap failed"
+for _ in $(seq 50); do
+  X xwininfo -id "$WID" 2>/dev/null | grep -q 'Map State: IsUnMapped' && break
+  sleep 0.1
+done
+X xwininfo -id "$WID" 2>/dev/null | grep -q 'Map State: IsUnMapped' || fail "the window did not hide"
+# Hidden, the device is lost: the loop goes on without presenting. Give it time to notice.
 sleep 1
 running || fail "the program ended when its window was hidden"
 X xdotool windowmap "$WID" || fail "xdotool windowmap failed"
 X xdotool windowfocus "$WID" || fail "xdotool windowfocus failed"
-sleep 1
-running || fail "the program ended when its window came back"
+# Back, the device is reset and frames are presented again.
+wait_frames 5
 wait_picture hide-after
 X xdotool key Escape || fail "xdotool key failed"
 wait_exit 10
@@ -187,19 +210,23 @@ if [ -n "$SCENE" ] && [ -d "$SCENE" ]; then
   start_program mouse
   wait_window
   wait_picture mouse
-  sleep 0.5
+  wait_frames 3
   shot still1
-  sleep 0.3
+  wait_frames 5
   shot still2
   [ "$(differ still1 still2)" = 0 ] || fail "the picture changes without input"
   X xdotool mousemove_relative -- 0 150 || fail "xdotool mousemove_relative failed"
   X xdotool click 4 click 5 click 1 click 3 || fail "xdotool click failed"
-  sleep 0.5
+  wait_frames 5
   shot vertical
   [ "$(differ still1 vertical)" = 0 ] || fail "vertical motion, the wheel or a button changed the view"
   X xdotool mousemove_relative -- 300 0 || fail "xdotool mousemove_relative failed"
-  sleep 0.5
-  shot turned
+  # The turn shows within a few frames; wait for the changed picture, with a deadline.
+  for _ in $(seq 50); do
+    wait_frames 2
+    shot turned
+    [ "$(differ still1 turned)" != 0 ] && break
+  done
   [ "$(differ still1 turned)" != 0 ] || fail "horizontal motion did not turn the camera"
   X xdotool key Escape || fail "xdotool key failed"
   wait_exit 10

@@ -119,4 +119,11 @@ TEST(Pacing, NextRetraceIsOnTheGridAndStrictlyLater) {
     EXPECT_DOUBLE_EQ(c.expected, pacing::NextRetrace(c.origin, c.now, c.period)) << c.now;
 }
 
+// A display that does not say its rate is paced at 60 Hz, the rate the adapter reports for it.
+TEST(Pacing, ADisplayWithoutARateIsTakenAt60Hz) {
+  EXPECT_DOUBLE_EQ(pacing::RetracePeriod(0), 1.0 / 60);
+  EXPECT_DOUBLE_EQ(pacing::RetracePeriod(-1), 1.0 / 60);
+  EXPECT_DOUBLE_EQ(pacing::RetracePeriod(75), 1.0 / 75);
+}
+
 }  // namespace

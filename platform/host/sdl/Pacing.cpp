@@ -4,6 +4,8 @@
 
 namespace pacing {
 
+double RetracePeriod(int refreshHz) { return 1.0 / (refreshHz > 0 ? refreshHz : kAssumedRefreshHz); }
+
 double NextRetrace(double origin, double now, double period) {
   if (!(period > 0) || now < origin) return origin;
   return origin + (floor((now - origin) / period) + 1.0) * period;

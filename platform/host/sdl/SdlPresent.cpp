@@ -2,7 +2,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -14,12 +16,14 @@ namespace host {
 
 namespace {
 
-// With TESSAROK_HOST_STATS set, the frame rate of the whole run goes to stderr at exit: the
-// only way to measure the real window's pace from outside.
+// With TESSAROK_HOST_STATS set, the frame rate of the whole run goes to stderr at exit; with
+// TESSAROK_HOST_FRAMES=FILE, FILE holds the number of frames presented so far, rewritten at each
+// one. The only ways to see the real window's pace from outside (the window test waits on it).
 struct PresentStats {
   uint64_t frames = 0;
   double first = -1.0;
-  bool enabled = false;
+  bool print = false;
+  int countFile = -1;
   bool checked = false;
 };
 PresentStats g_stats;
@@ -33,11 +37,20 @@ void PrintStats() {
 void CountFrame() {
   if (!g_stats.checked) {
     g_stats.checked = true;
-    g_stats.enabled = getenv("TESSAROK_HOST_STATS") != nullptr;
-    if (g_stats.enabled) atexit(PrintStats);
+    g_stats.print = getenv("TESSAROK_HOST_STATS") != nullptr;
+    if (g_stats.print) atexit(PrintStats);
+    if (const char* path = getenv("TESSAROK_HOST_FRAMES"))
+      g_stats.countFile = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   }
-  if (!g_stats.enabled) return;
+  if (!g_stats.print && g_stats.countFile < 0) return;
   if (g_stats.frames++ == 0) g_stats.first = Now();
+  if (g_stats.countFile >= 0) {
+    // The count only grows, so writing it over the last one from the start never leaves a tail.
+    char text[24];
+    const int n = snprintf(text, sizeof text, "%llu\n", (unsigned long long)g_stats.frames);
+    if (pwrite(g_stats.countFile, text, size_t(n), 0) != n) {
+    }
+  }
 }
 
 }  // namespace
@@ -76,11 +89,12 @@ void FillWindow(WindowId window, uint32_t rgb) {
 }
 
 // Nothing on this path waits for the retrace, so the wait is a sleep to the next tick of a
-// 1/refresh grid that starts at the first call.
+// 1/refresh grid that starts at the first call; 60 Hz where the display reports no rate (Xvfb,
+// some remote displays).
 void WaitForVerticalBlank() {
   sdlhost::State& s = sdlhost::Started();
-  if (!s.ok || s.mode.refreshHz <= 0) return;
-  const double period = 1.0 / s.mode.refreshHz;
+  if (!s.ok) return;
+  const double period = pacing::RetracePeriod(s.mode.refreshHz);
   const double now = Now();
   if (s.vblankOrigin < 0) s.vblankOrigin = now;
   const double next = pacing::NextRetrace(s.vblankOrigin, now, period);
