@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$(nproc 2>/dev/null || echo 2)"
+# The viewer and its demo scene only: the tests and tools are scripts/test.sh's business.
+cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target tessarok demo
 cd build/demo
 exec ../tessarok
