@@ -11,6 +11,9 @@
 //   NAME ours_ms=A peer_ms=B ratio=R
 //     load_FILE        D3DXLoadMeshFromXA against Assimp's aiImportFile (aiProcess_Triangulate);
 //     load_FILE_indexed  the same with aiProcess_JoinIdenticalVertices added.
+//   alloc_frame_demo count=N   heap allocations (any thread) in 100 demo frames after warm-up.
+//   split_NAME (--split 1)     where our frame's time goes; lighting_ms is the scene lit less the
+//                              same scene drawn with lighting off.
 //
 // Each side of a frame figure runs in a fresh process of its own (this program again, with
 // --side), so llvmpipe's thread count can be set before its screen exists and each side's CPU
@@ -184,7 +187,8 @@ std::vector<FrameFigure> FrameFigures(const Options& o) {
 }
 
 // The sides a frame figure compares, each run in a process of its own. A further device of ours
-// is one more entry here and one more case in SideRenderer.
+// is one more name here, a case in RunSide that draws through it and its columns in
+// RunFrameFigures.
 const char kOurs[] = "ours";
 const char kPeer[] = "peer";
 
