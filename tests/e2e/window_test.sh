@@ -42,7 +42,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -n "$SCENE" ] && [ -d "$SCENE" ]; then
+if [ -n "$SCENE" ]; then
+  [ -d "$SCENE" ] || fail "no scene folder $SCENE"
   RUN_DIR=$SCENE
 else
   RUN_DIR=$WORK/empty
@@ -199,7 +200,7 @@ echo "ok: SIGTERM ends the program"
 
 # 6. The mouse: horizontal motion turns the camera round the scene; vertical motion, the wheel and
 # the buttons change nothing. Needs the scene, or there is nothing to see turn.
-if [ -n "$SCENE" ] && [ -d "$SCENE" ]; then
+if [ -n "$SCENE" ]; then
   shot() { X import -window root "$WORK/$1.png" || fail "import failed"; }
   # differ A B: the number of pixels that differ between two screenshots.
   differ() {
