@@ -314,7 +314,7 @@ TEST(Hostile, RandomBytesStatesAndMatricesNeverCrash) {
     const uint32_t stride = 16 + R(48);
     const VertexStream vs{bytes.data(), stride, fvf, uint32_t(bytes.size() / stride)};
     const IndexStream is{R(2) ? idx.data() : nullptr, 2, uint32_t(idx.size())};
-    const uint32_t result = DrawIndexed(s, rt, vs, 4 + R(3), is, int32_t(R(9)) - 4, R(20), R(120));
+    const int32_t result = DrawIndexed(s, rt, vs, 4 + R(3), is, int32_t(R(9)) - 4, R(20), R(120));
     ASSERT_TRUE(result == kOk || result == kInvalidCall) << "round " << round << ": " << result;
     // The guard frame, pixel by pixel: byte offsets in the colour buffer, elements in the depth one.
     const uint8_t* colourBytes = reinterpret_cast<const uint8_t*>(color.data());
