@@ -25,7 +25,7 @@ set(TESSAROK_PLATFORM_INCLUDE ${CMAKE_SOURCE_DIR}/platform/include)
 set(TESSAROK_TESTDATA ${CMAKE_SOURCE_DIR}/tests/data/x CACHE PATH "Folder of third-party .x test files (tests/data/x/README.md)")
 
 foreach(dir
-    platform/common platform/raster platform/d3dx9/xfile platform/d3dx9/image platform/d3dx9
+    platform/common platform/raster platform/gl platform/d3dx9/xfile platform/d3dx9/image platform/d3dx9
     platform/d3d9 platform/win32 platform/dinput8 platform/host/sdl platform/host/headless)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})

@@ -7,7 +7,7 @@ add_library(tessarok_program STATIC ${PROGRAM_SOURCES})
 target_include_directories(tessarok_program PUBLIC ${TESSAROK_PLATFORM_INCLUDE} PRIVATE ${CMAKE_SOURCE_DIR})
 
 set(TESSAROK_PLATFORM_LIBS)
-foreach(lib d3dx9 d3d9 dinput8 win32 raster xfile d3dx_image tessarok_common)
+foreach(lib d3dx9 d3d9 gl_backend dinput8 win32 raster xfile d3dx_image tessarok_common)
   if(TARGET ${lib})
     list(APPEND TESSAROK_PLATFORM_LIBS ${lib})
   endif()

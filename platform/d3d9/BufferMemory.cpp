@@ -1,8 +1,18 @@
 #include "BufferMemory.h"
 
+#include "Direct3DDevice9.h"
+
 namespace d3d9 {
 
-bool BufferMemory::Allocate(UINT length) {
+BufferMemory::~BufferMemory() {
+  if (device && !bytes.empty()) {
+    device->DrawBackend()->Finish();
+    device->DrawBackend()->ResourceReleased(bytes.data());
+  }
+}
+
+bool BufferMemory::Allocate(Device* owner, UINT length) {
+  device = owner;
   try {
     bytes.assign(length, 0);
   } catch (...) {
@@ -18,6 +28,7 @@ HRESULT BufferMemory::Lock(UINT offset, UINT size, void** ppbData) {
   if (offset > total) return D3DERR_INVALIDCALL;
   const uint64_t length = size ? size : total - offset;
   if (offset + length > total) return D3DERR_INVALIDCALL;
+  if (device) device->DrawBackend()->Finish();
   *ppbData = bytes.data() + offset;
   ++lockCount;
   return D3D_OK;
@@ -25,6 +36,7 @@ HRESULT BufferMemory::Lock(UINT offset, UINT size, void** ppbData) {
 
 void BufferMemory::Unlock() {
   if (lockCount) --lockCount;
+  if (device) device->DrawBackend()->ResourceChanged(bytes.data());
 }
 
 }  // namespace d3d9

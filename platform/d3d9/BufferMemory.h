@@ -1,5 +1,7 @@
 // The memory behind a vertex or index buffer. Locks nest, as the runtime allows; the memory never
-// moves, so a pointer from Lock stays good until the buffer goes.
+// moves, so a pointer from Lock stays good until the buffer goes. The device's backend hears of
+// every Lock (Finish), Unlock (ResourceChanged) and the end (ResourceReleased), the memory's
+// address being the key (Backend.h).
 #pragma once
 
 #include <d3d9.h>
@@ -10,12 +12,20 @@
 
 namespace d3d9 {
 
+class Device;
+
 struct BufferMemory {
   std::vector<uint8_t> bytes;
   uint32_t lockCount = 0;
+  Device* device = nullptr;
 
-  // Zeroed bytes; false when out of memory.
-  bool Allocate(UINT length);
+  BufferMemory() = default;
+  BufferMemory(const BufferMemory&) = delete;
+  BufferMemory& operator=(const BufferMemory&) = delete;
+  ~BufferMemory();
+
+  // Zeroed bytes for the device's buffer; false when out of memory.
+  bool Allocate(Device* owner, UINT length);
   // Size 0 means "to the end"; a range past the end is refused rather than clipped.
   HRESULT Lock(UINT offset, UINT size, void** ppbData);
   // An Unlock without a Lock is tolerated, as the runtime does for buffers.

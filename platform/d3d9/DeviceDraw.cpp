@@ -1,4 +1,4 @@
-// Scenes, Clear and the four Draw calls: checked here, drawn by the rasteriser.
+// Scenes, Clear and the four Draw calls: checked here, drawn by the backend.
 //
 // Drawing outside BeginScene/EndScene is allowed: the runtime leaves it to the driver, and the
 // drivers of the time drew such calls. While the device is lost, draws and clears succeed and
@@ -78,15 +78,10 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
     if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_) return D3DERR_INVALIDCALL;
     if ((Flags & D3DCLEAR_STENCIL) && !depthStencil_->HasStencil()) return D3DERR_INVALIDCALL;
     if (UpdateCooperative() != Cooperative::Ok) return D3D_OK;
-    const raster::RenderTarget target = Target();
     const uint32_t flags = Flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
-    if (Count == 0 || !pRects) {
-      raster::Clear(state_, target, flags, Color, Z, Stencil);
-    } else {
-      static_assert(sizeof(raster::RasterRect) == sizeof(D3DRECT), "rect layouts differ");
-      raster::ClearRects(state_, target, reinterpret_cast<const raster::RasterRect*>(pRects), Count,
-                         flags, Color, Z, Stencil);
-    }
+    static_assert(sizeof(raster::RasterRect) == sizeof(D3DRECT), "rect layouts differ");
+    backend_->Clear(state_, reinterpret_cast<const raster::RasterRect*>(pRects), pRects ? Count : 0,
+                    flags, Color, Z, Stencil);
     return D3D_OK;
   }();
   if (pRects && Count > 0)
@@ -100,11 +95,11 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
 
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, const raster::VertexStream& stream,
                      const raster::IndexStream& indices, INT baseVertex, UINT startIndex,
-                     UINT primCount) {
+                     UINT primCount, const void* vertexKey, const void* indexKey) {
   if (UpdateCooperative() != Cooperative::Ok) return D3D_OK;
-  const int32_t r = raster::DrawIndexed(state_, Target(), stream, uint32_t(type), indices,
-                                        int32_t(baseVertex), startIndex, primCount);
-  return r == raster::kOk ? D3D_OK : D3DERR_INVALIDCALL;
+  const DrawCall call{uint32_t(type), stream, indices, int32_t(baseVertex), startIndex, primCount,
+                      vertexKey, indexKey};
+  return backend_->Draw(state_, call) == raster::kOk ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) {
@@ -119,7 +114,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
     if (uint64_t(StartVertex) + needed > vertexCount) return D3DERR_INVALIDCALL;
     const raster::VertexStream stream{s.buffer->Data() + s.offset, s.stride, fvf_, vertexCount};
     const raster::IndexStream none{nullptr, 0, 0};
-    return Draw(PrimitiveType, stream, none, 0, StartVertex, PrimitiveCount);
+    return Draw(PrimitiveType, stream, none, 0, StartVertex, PrimitiveCount, s.buffer->Data(), nullptr);
   }();
   TRACE_CALL("DrawPrimitive(%u, %u, %u)%s", unsigned(PrimitiveType), StartVertex, PrimitiveCount,
              ResultText(hr).c_str());
@@ -145,7 +140,8 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
     const uint32_t vertexCount = (s.buffer->Size() - s.offset) / s.stride;
     const raster::VertexStream stream{s.buffer->Data() + s.offset, s.stride, fvf_, vertexCount};
     const raster::IndexStream idx{indices_->Data(), indexSize, indexCount};
-    return Draw(PrimitiveType, stream, idx, BaseVertexIndex, startIndex, primCount);
+    return Draw(PrimitiveType, stream, idx, BaseVertexIndex, startIndex, primCount, s.buffer->Data(),
+                indices_->Data());
   }();
   TRACE_CALL("DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)%s", unsigned(PrimitiveType),
              BaseVertexIndex, MinVertexIndex, NumVertices, startIndex, primCount,
@@ -165,7 +161,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCo
     const raster::VertexStream stream{pVertexStreamZeroData, VertexStreamZeroStride, fvf_,
                                       uint32_t(needed)};
     const raster::IndexStream none{nullptr, 0, 0};
-    return Draw(PrimitiveType, stream, none, 0, 0, PrimitiveCount);
+    return Draw(PrimitiveType, stream, none, 0, 0, PrimitiveCount, nullptr, nullptr);
   }();
   TRACE_CALL("DrawPrimitiveUP(%u, %u, %s, %u)%s", unsigned(PrimitiveType), PrimitiveCount,
              PointerText(pVertexStreamZeroData), VertexStreamZeroStride, ResultText(hr).c_str());
@@ -194,7 +190,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
                                       uint32_t(vertexCount)};
     const raster::IndexStream idx{pIndexData, IndexDataFormat == D3DFMT_INDEX32 ? 4u : 2u,
                                   uint32_t(needed)};
-    return Draw(PrimitiveType, stream, idx, 0, 0, PrimitiveCount);
+    return Draw(PrimitiveType, stream, idx, 0, 0, PrimitiveCount, nullptr, nullptr);
   }();
   TRACE_CALL("DrawIndexedPrimitiveUP(%u, %u, %u, %u, %s, %u, %s, %u)%s", unsigned(PrimitiveType),
              MinVertexIndex, NumVertices, PrimitiveCount, PointerText(pIndexData),

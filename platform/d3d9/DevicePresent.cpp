@@ -6,6 +6,8 @@
 // Reset succeeds. Present says DEVICELOST in both. A windowed device is never lost this way.
 // The scripted fault "DeviceLost" loses any device as a deactivation would; it is polled by
 // TestCooperativeLevel only, so a script's fault count maps to frames one to one.
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "Adapter.h"
@@ -23,6 +25,14 @@ uint64_t g_verticalBlankWaits = 0;
 }  // namespace
 
 uint64_t VerticalBlankWaits() { return g_verticalBlankWaits; }
+
+void Device::ReportBackend() const {
+  if (!getenv("TESSAROK_HOST_STATS")) return;
+  if (backend_->Renderer()[0])
+    fprintf(stderr, "d3d9: device %s, renderer %s\n", backend_->Name(), backend_->Renderer());
+  else
+    fprintf(stderr, "d3d9: device %s\n", backend_->Name());
+}
 
 Device::Cooperative Device::UpdateCooperative() {
   win32::WindowStatus status{};
@@ -67,7 +77,9 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
     // the whole back buffer is shown.
     HWND target = (params_.Windowed && hDestWindowOverride) ? hDestWindowOverride : deviceWindow_;
     win32::WindowStatus status{};
-    if (win32::GetWindowStatus(target, &status)) {
+    backend_->Finish();
+    if (win32::GetWindowStatus(target, &status) && !backend_->PresentToWindow(status.hostWindow)) {
+      backend_->ReadTarget(backBuffer_->Bits());
       host::Frame frame;
       frame.pixels = backBuffer_->Bits();
       frame.width = int(backBuffer_->Width());

@@ -54,11 +54,22 @@ bool Device::CreateSwapBuffers(const D3DPRESENT_PARAMETERS& params) {
       return false;
     }
   }
-  ReleaseSwapBuffers();
-  back->AddRefPrivate();
+  backend_->Finish();
+  Direct3DSurface9* oldBack = backBuffer_;
+  Direct3DSurface9* oldDepth = depthStencil_;
   backBuffer_ = back;
-  if (depth) depth->AddRefPrivate();
   depthStencil_ = depth;
+  if (!backend_->SetTarget(Target())) {
+    backBuffer_ = oldBack;
+    depthStencil_ = oldDepth;
+    delete back;
+    delete depth;
+    return false;
+  }
+  if (oldBack) oldBack->ReleasePrivate();
+  if (oldDepth) oldDepth->ReleasePrivate();
+  back->AddRefPrivate();
+  if (depth) depth->AddRefPrivate();
   return true;
 }
 

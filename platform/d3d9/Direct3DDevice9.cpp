@@ -26,8 +26,11 @@ Device::Device(Direct3D9* d3d, HWND focusWindow, HWND deviceWindow, DWORD behavi
 }
 
 Device::~Device() {
+  if (backend_) backend_->Finish();
   UnbindAll();
   ReleaseSwapBuffers();
+  // Last: the resources released above told it so.
+  delete backend_;
   if (!params_.Windowed) {
     win32::WindowStatus status{};
     if (win32::GetWindowStatus(deviceWindow_, &status))
@@ -40,11 +43,15 @@ Device* Device::Create(Direct3D9* d3d, HWND focusWindow, HWND deviceWindow, DWOR
                        const D3DPRESENT_PARAMETERS& params) {
   Device* device = new (std::nothrow) Device(d3d, focusWindow, deviceWindow, behaviorFlags, params);
   if (!device) return nullptr;
-  if (!device->CreateSwapBuffers(params)) {
+  win32::WindowStatus window{};
+  win32::GetWindowStatus(deviceWindow, &window);
+  device->backend_ = ChooseBackend(window.hostWindow);
+  if (!device->backend_ || !device->CreateSwapBuffers(params)) {
     device->Release();
     return nullptr;
   }
   device->ResetStates();
+  device->ReportBackend();
 
   win32::WindowStatus status{};
   win32::GetWindowStatus(focusWindow, &status);

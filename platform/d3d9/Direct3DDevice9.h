@@ -1,6 +1,6 @@
-// IDirect3DDevice9 on the software rasteriser. The object counts references, checks arguments
-// and keeps the API's state in a raster::DeviceState that the rasteriser reads. Its methods are
-// spread over files by concern:
+// IDirect3DDevice9. The object counts references, checks arguments and keeps the API's state in
+// a raster::DeviceState; a Backend (Backend.h: the software rasteriser or OpenGL) draws. Its
+// methods are spread over files by concern:
 //   Direct3DDevice9.cpp      creation, lifetime, QueryInterface, caps and display mode
 //   DeviceStates.cpp         render / stage / sampler states, FVF, streams, indices, textures
 //   DeviceTransforms.cpp     transforms, viewport, material, lights
@@ -13,6 +13,7 @@
 
 #include <stdint.h>
 
+#include "Backend.h"
 #include "DeviceState.h"
 #include "Raster.h"
 
@@ -118,6 +119,8 @@ class Device final : public IDirect3DDevice9 {
 
   // For the resources: Release without a trace line.
   ULONG ReleaseFromResource();
+  // For the resources and surfaces: what draws (never null once the device exists).
+  Backend* DrawBackend() const { return backend_; }
   void CountResetBlocker(int delta) { resetBlockers_ += delta; }
 
  private:
@@ -138,8 +141,11 @@ class Device final : public IDirect3DDevice9 {
   Cooperative UpdateCooperative();
   // DeviceDraw.cpp
   raster::RenderTarget Target() const;
+  // DevicePresent.cpp: TESSAROK_HOST_STATS names the device's backend once.
+  void ReportBackend() const;
   HRESULT Draw(D3DPRIMITIVETYPE type, const raster::VertexStream& stream,
-               const raster::IndexStream& indices, INT baseVertex, UINT startIndex, UINT primCount);
+               const raster::IndexStream& indices, INT baseVertex, UINT startIndex, UINT primCount,
+               const void* vertexKey, const void* indexKey);
 
   uint32_t refs_ = 1;
   Direct3D9* d3d_;
@@ -148,6 +154,7 @@ class Device final : public IDirect3DDevice9 {
   DWORD behaviorFlags_;
   D3DPRESENT_PARAMETERS params_;
 
+  Backend* backend_ = nullptr;  // owned
   raster::DeviceState state_;
   D3DMATRIX textureTransforms_[kTextureTransforms];
   Direct3DSurface9* backBuffer_ = nullptr;   // private reference

@@ -16,7 +16,7 @@ Direct3DIndexBuffer9::~Direct3DIndexBuffer9() = default;
 Direct3DIndexBuffer9* Direct3DIndexBuffer9::Create(Device* device, UINT length, DWORD usage,
                                                      D3DFORMAT format, D3DPOOL pool) {
   Direct3DIndexBuffer9* b = new (std::nothrow) Direct3DIndexBuffer9(device, usage, format, pool);
-  if (b && !b->memory_.Allocate(length)) {
+  if (b && !b->memory_.Allocate(device, length)) {
     delete b;
     return nullptr;
   }

@@ -151,6 +151,11 @@ HRESULT Direct3DSurface9::Lock(D3DLOCKED_RECT* pLockedRect, const RECT* pRect) {
     } else {
       offset = size_t(y) * pitch_ + size_t(x) * pixel::BytesPerPixel(format_);
     }
+    // The backend's picture is what a back buffer holds; a texture level must not change
+    // under work that still reads it.
+    Backend* backend = OwnerDevice()->DrawBackend();
+    backend->Finish();
+    if (!container_) backend->ReadTarget(bits_.data());
     pLockedRect->pBits = bits_.data() + offset;
     pLockedRect->Pitch = INT(pitch_);
     locked_ = true;
@@ -161,7 +166,10 @@ HRESULT Direct3DSurface9::Lock(D3DLOCKED_RECT* pLockedRect, const RECT* pRect) {
 HRESULT Direct3DSurface9::Unlock() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
-  if (container_) container_->OnLevelUnlocked(level_);
+  if (container_)
+    container_->OnLevelUnlocked(level_);
+  else
+    OwnerDevice()->DrawBackend()->TargetWritten(bits_.data());
   return D3D_OK;
 }
 

@@ -13,7 +13,11 @@ namespace d3d9 {
 Direct3DTexture9::Direct3DTexture9(Device* device, D3DPOOL pool, D3DFORMAT format)
     : DeviceChild(device, pool, pool == D3DPOOL_DEFAULT), format_(format) {}
 
-Direct3DTexture9::~Direct3DTexture9() = default;
+Direct3DTexture9::~Direct3DTexture9() {
+  Backend* backend = OwnerDevice()->DrawBackend();
+  backend->Finish();
+  backend->ResourceReleased(&raster_);
+}
 
 UINT Direct3DTexture9::FullChain(UINT width, UINT height) {
   UINT size = width > height ? width : height;
@@ -62,7 +66,9 @@ void Direct3DTexture9::RefreshLevel0() {
 }
 
 void Direct3DTexture9::OnLevelUnlocked(UINT level) {
-  if (level == 0) RefreshLevel0();
+  if (level != 0) return;
+  RefreshLevel0();
+  OwnerDevice()->DrawBackend()->ResourceChanged(&raster_);
 }
 
 HRESULT Direct3DTexture9::QueryInterface(REFIID riid, void** ppvObject) {

@@ -16,7 +16,7 @@ Direct3DVertexBuffer9::~Direct3DVertexBuffer9() = default;
 Direct3DVertexBuffer9* Direct3DVertexBuffer9::Create(Device* device, UINT length, DWORD usage,
                                                      DWORD fvf, D3DPOOL pool) {
   Direct3DVertexBuffer9* b = new (std::nothrow) Direct3DVertexBuffer9(device, usage, fvf, pool);
-  if (b && !b->memory_.Allocate(length)) {
+  if (b && !b->memory_.Allocate(device, length)) {
     delete b;
     return nullptr;
   }

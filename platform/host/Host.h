@@ -95,6 +95,27 @@ void FillWindow(WindowId window, uint32_t rgb);
 // the display reports none (the rate the adapter then reports). The headless host returns at once.
 void WaitForVerticalBlank();
 
+// An OpenGL 3.3 core context for the GL device (platform/gl), which loads every GL entry point
+// through getProcAddress (nothing links against libGL). The SDL host makes one for its window
+// and presents by swapping; the headless host makes one on EGL's surfaceless platform, with no
+// window surface, and the device presents the frame read back through Present above. A host
+// without GL answers false, and the device draws in software.
+struct GlContext {
+  void* handle;                                 // the host's own; null for "none"
+  void* (*getProcAddress)(const char* name);
+  bool drawsToWindow;  // the default framebuffer is the window's; false: offscreen only
+};
+// Made current before it is returned. False when no context can be made.
+bool CreateGlContext(WindowId window, GlContext* context);
+// Makes the context current again (more than one device may exist).
+void UseGlContext(const GlContext& context);
+void DestroyGlContext(const GlContext& context);
+// The size of the window's default framebuffer in pixels; 0 x 0 without one.
+void GetGlWindowSize(WindowId window, int* width, int* height);
+// Shows what was drawn into the window's default framebuffer, waiting for the retrace where the
+// display has one (WaitForVerticalBlank then returns at once).
+void SwapGlWindow(WindowId window);
+
 // Scripted faults: true when the test script asks the named operation to fail now (e.g.
 // "Direct3DCreate9", "CreateDevice", "Reset", "BeginScene", "DirectInput8Create",
 // "CreateDevice.mouse", "CreateDevice.keyboard"). The SDL host never fails on purpose.

@@ -31,6 +31,11 @@ int MessageBox(WindowId, const char*, const char*, unsigned) { return 0; }
 void Present(WindowId, const Frame&) {}
 void FillWindow(WindowId, uint32_t) {}
 void WaitForVerticalBlank() {}
+bool CreateGlContext(WindowId, GlContext*) { return false; }
+void UseGlContext(const GlContext&) {}
+void DestroyGlContext(const GlContext&) {}
+void GetGlWindowSize(WindowId, int* width, int* height) { *width = *height = 0; }
+void SwapGlWindow(WindowId) {}
 bool Fault(const char*) { return false; }
 double Now() { return 0; }
 

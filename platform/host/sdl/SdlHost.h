@@ -37,6 +37,10 @@ struct State {
   bool cursorVisible = true;
 
   double vblankOrigin = -1.0;
+
+  // The GL device's window (SdlGl.cpp), and whether its swaps wait for the retrace.
+  SDL_Window* glWindow = nullptr;
+  bool swapPaced = false;
 };
 
 State& S();
@@ -48,6 +52,8 @@ void Pump();
 // Cleared on focus loss, as the system keyboard no longer reports to us.
 void ReleaseAllKeys();
 void ApplyRelativeMouse();
+// A presented frame, for TESSAROK_HOST_STATS.
+void CountFrame();
 // True once for each SIGINT/SIGTERM received.
 bool TakeQuitSignal();
 

@@ -12,8 +12,7 @@
 #include "Pacing.h"
 #include "SdlHost.h"
 
-namespace host {
-
+namespace sdlhost {
 namespace {
 
 // With TESSAROK_HOST_STATS set, the frame rate of the whole run goes to stderr at exit; with
@@ -29,10 +28,12 @@ struct PresentStats {
 PresentStats g_stats;
 
 void PrintStats() {
-  const double seconds = Now() - g_stats.first;
+  const double seconds = host::Now() - g_stats.first;
   fprintf(stderr, "host: %llu frames in %.2f s (%.1f fps)\n", (unsigned long long)g_stats.frames, seconds,
           seconds > 0 ? double(g_stats.frames) / seconds : 0.0);
 }
+
+}  // namespace
 
 void CountFrame() {
   if (!g_stats.checked) {
@@ -43,7 +44,7 @@ void CountFrame() {
       g_stats.countFile = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   }
   if (!g_stats.print && g_stats.countFile < 0) return;
-  if (g_stats.frames++ == 0) g_stats.first = Now();
+  if (g_stats.frames++ == 0) g_stats.first = host::Now();
   if (g_stats.countFile >= 0) {
     // The count only grows, so writing it over the last one from the start never leaves a tail.
     char text[24];
@@ -53,10 +54,12 @@ void CountFrame() {
   }
 }
 
-}  // namespace
+}  // namespace sdlhost
+
+namespace host {
 
 void Present(WindowId window, const Frame& frame) {
-  CountFrame();
+  sdlhost::CountFrame();
   sdlhost::Window* w = sdlhost::Find(window);
   if (!w || !w->visible) return;
   SDL_Surface* surface = SDL_GetWindowSurface(w->sdl);
@@ -93,7 +96,7 @@ void FillWindow(WindowId window, uint32_t rgb) {
 // some remote displays).
 void WaitForVerticalBlank() {
   sdlhost::State& s = sdlhost::Started();
-  if (!s.ok) return;
+  if (!s.ok || s.swapPaced) return;
   const double period = pacing::RetracePeriod(s.mode.refreshHz);
   const double now = Now();
   if (s.vblankOrigin < 0) s.vblankOrigin = now;

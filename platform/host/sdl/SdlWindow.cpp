@@ -1,5 +1,6 @@
 // Native windows: created hidden, shown, moved, made full screen, focused; the pointer.
 #include "SdlHost.h"
+#include "common/DeviceChoice.h"
 
 namespace host {
 
@@ -12,7 +13,10 @@ WindowId CreateWindow(const char* titleUtf8, int x, int y, int width, int height
   // SDL refuses empty windows; a 0-sized Win32 window still has to exist.
   int w = width > 0 ? width : 1;
   int h = height > 0 ? height : 1;
-  SDL_Window* window = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", x, y, w, h, SDL_WINDOW_HIDDEN);
+  // A GL context can only be made for a window created for one; a software frame is shown in
+  // such a window just the same.
+  const Uint32 gl = devicechoice::TryGl() ? SDL_WINDOW_OPENGL : 0;
+  SDL_Window* window = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", x, y, w, h, SDL_WINDOW_HIDDEN | gl);
   if (!window) return 0;
   sdlhost::Window entry;
   entry.id = WindowId(SDL_GetWindowID(window));
