@@ -1,5 +1,7 @@
 // What the user sees, frame by frame: the demo scene's models, the unlit first frame, the frame
-// right after a reset, a missing model, and the dark beyond the light's reach.
+// right after a reset, a missing model, and the dark beyond the light's reach. Every case runs on
+// both devices (TESSAROK_DEVICE=software and gl, the latter on Mesa's llvmpipe here): the same
+// checks, exact where they compare colours.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -38,14 +40,25 @@ struct FrameRun {
   std::string frames;
 };
 
-FrameRun RunFrames(const std::string& script, const std::string& workdir) {
-  FrameRun run;
-  run.frames = MakeTempFolder();
-  run.result = RunScenario("screen 640 512\ncapture-frames " + run.frames + "\n" + script, workdir);
-  return run;
-}
+class PixelScenario : public testing::TestWithParam<const char*> {
+ protected:
+  // The program's run on the device under test, which must be the one that drew.
+  FrameRun RunFrames(const std::string& script, const std::string& workdir) {
+    setenv("TESSAROK_DEVICE", GetParam(), 1);
+    setenv("TESSAROK_HOST_STATS", "1", 1);
+    FrameRun run;
+    run.frames = MakeTempFolder();
+    run.result = RunScenario("screen 640 512\ncapture-frames " + run.frames + "\n" + script, workdir);
+    EXPECT_NE(run.result.stderrText.find(std::string("d3d9: device ") + GetParam()), std::string::npos)
+        << run.result.stderrText;
+    return run;
+  }
+};
 
-TEST(PixelScenario, TheDemoModelsFillTheViewAndTheFirstFrameIsUnlit) {
+INSTANTIATE_TEST_SUITE_P(Device, PixelScenario, testing::Values("software", "gl"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_P(PixelScenario, TheDemoModelsFillTheViewAndTheFirstFrameIsUnlit) {
   FrameRun run = RunFrames("at 4 key 0x1B 0x01", DemoFolder());
   ASSERT_EQ(run.result.exitCode, 0) << run.result.stderrText;
   const Picture first = Frame(run.frames, 1), second = Frame(run.frames, 2), third = Frame(run.frames, 3);
@@ -66,7 +79,7 @@ TEST(PixelScenario, TheDemoModelsFillTheViewAndTheFirstFrameIsUnlit) {
   EXPECT_EQ(second.pixels, third.pixels);
 }
 
-TEST(PixelScenario, TheFrameRightAfterAResetIsDrawnUnderDefaultStates) {
+TEST_P(PixelScenario, TheFrameRightAfterAResetIsDrawnUnderDefaultStates) {
   // Frames 1-3, then lost, then reset: the reset frame draws with lighting on and no light
   // enabled, so every model is black; the light is back from the next frame on.
   FrameRun run = RunFrames("after-present 3 focus-lost\nat 12 focus-gained\nafter-present 5 key 0x1B 0x01",
@@ -79,7 +92,7 @@ TEST(PixelScenario, TheFrameRightAfterAResetIsDrawnUnderDefaultStates) {
   EXPECT_EQ(Share(reset, 0, 20, [](uint32_t px) { return px == kBackground; }), 1.0) << "the clear still runs";
 }
 
-TEST(PixelScenario, AMissingModelLeavesTheOtherTwo) {
+TEST_P(PixelScenario, AMissingModelLeavesTheOtherTwo) {
   const std::string dir = MakeTempFolder();
   const std::string copy = "cp -r '" + DemoFolder() + "/Object' '" + dir + "/' && rm '" + dir +
                            "/Object/QuillastrovenLand.x'";
@@ -94,7 +107,7 @@ TEST(PixelScenario, AMissingModelLeavesTheOtherTwo) {
   EXPECT_LT(Share(p, 200, 300, background), 0.8) << "the two objects are still there";
 }
 
-TEST(PixelScenario, BeyondTheLightsRangeTheLandscapeIsBlack) {
+TEST_P(PixelScenario, BeyondTheLightsRangeTheLandscapeIsBlack) {
   // A quarter turn faces +X, where hills stand more than 100 units from the light.
   FrameRun run = RunFrames("at 1 mouse 1047 0\nat 4 key 0x1B 0x01", DemoFolder());
   ASSERT_EQ(run.result.exitCode, 0) << run.result.stderrText;
