@@ -7,6 +7,8 @@
 # PROGRAM is the built viewer, XCLOSE our WM_DELETE_WINDOW helper, SCENE_DIR the folder the
 # program runs in (its models); without one it runs in an empty folder and draws no models.
 # WINDOW_NAME (default Tessarok) is the title to look for, so the host probe can stand in.
+# With TESSAROK_DEVICE set, the program must name that device, and only the parts that concern
+# a device run (Escape, close, hidden and shown again: a lost device and its reset).
 # Exit 77 when something needed is missing (ctest reports the test as skipped).
 set -u
 
@@ -123,8 +125,11 @@ wait_exit() {
   PROGRAM_PID=
 }
 
-# The background 0x6464C8 as a 16-bit back buffer shows it: 5:6:5, widened again.
-BACKGROUND='(99,101,197)'
+# The background 0x6464C8 as a 16-bit back buffer shows it: 5:6:5, widened again (GL's blit
+# widens blue 24 by repeating bits, to 198).
+BACKGROUND='(99,101,19[78])'
+DEVICE=${TESSAROK_DEVICE:-}
+[ -n "$DEVICE" ] && export TESSAROK_HOST_STATS=1
 
 # wait_picture NAME: waits for a screenshot that is not all black and shows the background.
 wait_picture() {
@@ -151,6 +156,9 @@ wait_picture escape
 X xdotool key Escape || fail "xdotool key failed"
 wait_exit 10
 [ "$CODE" = 0 ] || fail "Escape: exit code $CODE"
+if [ -n "$DEVICE" ]; then
+  grep -q "d3d9: device $DEVICE" "$WORK/run-escape.log" || fail "the program did not draw on the $DEVICE device"
+fi
 echo "ok: Escape ends the program"
 
 # 2. The window manager's close (WM_DELETE_WINDOW) ends it too.
@@ -188,6 +196,8 @@ X xdotool key Escape || fail "xdotool key failed"
 wait_exit 10
 [ "$CODE" = 0 ] || fail "hide/show: exit code $CODE"
 echo "ok: hidden and shown again, then Escape"
+
+[ -n "$DEVICE" ] && exit 0
 
 # 4. SIGTERM asks the program to end, as a session logout would: it closes its window, exit 0.
 start_program term
