@@ -7,7 +7,11 @@ packages=(
   libsdl2-dev libstb-dev zlib1g-dev libisal-dev
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
-  libassimp-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+  libassimp-dev
+  # The GL device: the GLES 3 and EGL headers, EGL on Mesa for the headless host (libegl-mesa0
+  # does not pull the driver itself), GLX for the SDL window.
+  libegl-dev libgl-dev libgles-dev
+  libegl1 libegl-mesa0 libgl1-mesa-dri libgbm1 libgl1 libglx0 libglx-mesa0
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   xvfb xauth xfonts-base xdotool x11-utils imagemagick python3 python3-xlib
 )
