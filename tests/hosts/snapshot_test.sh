@@ -45,7 +45,7 @@ fi
 
 # Misuse is refused with a message and no picture.
 for args in "--frames 0 --out x.png" "--frames 1" "--frames 1 --mouse 1,2 --mouse 3,4 --out x.png" \
-  "--size 10 --out x.png" "--bogus 1 --out x.png"; do
+  "--size 10 --out x.png" "--bogus 1 --out x.png" "--device cpu --out x.png"; do
   # shellcheck disable=SC2086
   (cd "$WORK/empty" && "$SNAPSHOT" $args) 2>"$WORK/err" && fail "accepted: $args"
   grep -q "snapshot:" "$WORK/err" || fail "no message for: $args"

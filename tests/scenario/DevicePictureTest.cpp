@@ -15,9 +15,9 @@ namespace {
 
 Picture Snapshot(const std::string& device, const std::string& extra) {
   const std::string out = MakeTempFolder() + "/" + device + ".png";
-  const std::string command = "cd '" + DemoFolder() + "' && TESSAROK_DEVICE=" + device +
-                              " TESSAROK_HOST_STATS=1 '" TESSAROK_SNAPSHOT "' --size 640x512 --frames 3 " +
-                              extra + " --out '" + out + "' 2>&1";
+  const std::string command = "cd '" + DemoFolder() + "' && TESSAROK_HOST_STATS=1 '" TESSAROK_SNAPSHOT
+                              "' --size 640x512 --frames 3 --device " + device + " " + extra +
+                              " --out '" + out + "' 2>&1";
   std::string said;
   if (FILE* p = popen(command.c_str(), "r")) {
     char line[512];

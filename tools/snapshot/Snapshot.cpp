@@ -1,9 +1,11 @@
-// snapshot --size WxH --frames N [--mouse DX,DY]... [--strict] --out FILE.png
+// snapshot --size WxH --frames N [--mouse DX,DY]... [--device software|gl|auto] [--strict]
+//          --out FILE.png
 //
 // Runs the real program on the headless host in the current folder (its working directory),
 // for N frames, the k-th --mouse moving the mouse before frame k, then presses Escape and keeps
-// the last frame as a PNG. The program says nothing when a model or a texture does not load, so
-// the tool does, one line on stderr each, from the program's trace:
+// the last frame as a PNG. --device sets TESSAROK_DEVICE for the run (without it the
+// environment's choice stands). The program says nothing when a model or a texture does not
+// load, so the tool does, one line on stderr each, from the program's trace:
 //   snapshot: Object\QuillastrovenLand.x: D3DXERR_INVALIDDATA
 // The exit code stays 0 for those unless --strict is given (then 1).
 //
@@ -49,9 +51,11 @@ struct Options {
 };
 
 const char kUsage[] =
-    "usage: snapshot --size WxH --frames N [--mouse DX,DY]... [--strict] --out FILE.png\n"
+    "usage: snapshot --size WxH --frames N [--mouse DX,DY]... [--device software|gl|auto] [--strict]\n"
+    "                --out FILE.png\n"
     "  Runs the program headless in the current folder for N frames (default size 1280x1024, 1 frame),\n"
     "  the k-th --mouse moving the mouse before frame k, and writes the last frame as a PNG.\n"
+    "  --device chooses the Direct3D 9 device (default: TESSAROK_DEVICE, else auto).\n"
     "  A model or texture that does not load is named on stderr; with --strict the exit code is then 1.\n";
 
 int Usage(const char* why) {
@@ -97,6 +101,9 @@ int ParseOptions(int argc, char** argv, Options* o) {
       int dx, dy;
       if (!ParsePair(value, ',', -1000000, 1000000, &dx, &dy)) return Usage("bad --mouse");
       o->mouse.push_back({dx, dy});
+    } else if (arg == "--device") {
+      if (value != "software" && value != "gl" && value != "auto") return Usage("bad --device");
+      setenv("TESSAROK_DEVICE", value.c_str(), 1);
     } else if (arg == "--out") {
       o->out = value;
     } else {
