@@ -1,12 +1,15 @@
 // A fresh headless host and Win32 layer for every test, the program's kind of window (shown and
 // active), the Direct3D object, and helpers to make the program's device, move the focus, pump
-// messages, listen to the trace and read back pixels.
+// messages, listen to the trace and read back pixels. The suite runs on the device
+// TESSAROK_DEVICE names (ctest runs it on both).
 #pragma once
 
 #include <windows.h>
 #include <d3d9.h>
 
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -97,6 +100,11 @@ class D3D9Test : public ::testing::Test {
     pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     return pp;
+  }
+
+  static bool OnGl() {
+    const char* device = getenv("TESSAROK_DEVICE");
+    return device && std::string(device) == "gl";
   }
 
   HRESULT Create(D3DPRESENT_PARAMETERS pp, DWORD flags = D3DCREATE_HARDWARE_VERTEXPROCESSING) {
