@@ -17,6 +17,18 @@ const GlDevice* g_current = nullptr;
 
 bool Is565(uint32_t format) { return format == raster::format::R5G6B5; }
 
+// How the target's colour is kept: X8R8G8B8 without alpha, so blending reads a destination
+// alpha of 1 as the software device does, and read back as 0xFF.
+struct TargetFormat {
+  GLenum internal, format, type;
+  int bytes;  // per pixel as GL takes and gives them
+};
+TargetFormat FormatOf(uint32_t format) {
+  if (Is565(format)) return {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2};
+  if (format == raster::format::X8R8G8B8) return {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, 3};
+  return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4};
+}
+
 }  // namespace
 
 d3d9::Backend* CreateBackend(const host::GlContext& context, bool anyRenderer) {
@@ -96,8 +108,9 @@ bool GlDevice::SetTarget(const raster::RenderTarget& target) {
   GLuint fb = 0, color = 0, depth = 0;
   f_.GenTextures(1, &color);
   f_.BindTexture(GL_TEXTURE_2D, color);
-  f_.TexImage2D(GL_TEXTURE_2D, 0, r565 ? GL_RGB565 : GL_RGBA8, target.width, target.height, 0,
-                r565 ? GL_RGB : GL_RGBA, r565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE, nullptr);
+  const TargetFormat tf = FormatOf(target.format);
+  f_.TexImage2D(GL_TEXTURE_2D, 0, tf.internal, target.width, target.height, 0, tf.format, tf.type,
+                nullptr);
   f_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   f_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   f_.GenFramebuffers(1, &fb);
@@ -197,7 +210,8 @@ void GlDevice::ReadTarget(const void* color) {
   const bool r565 = Is565(target_.format);
   f_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   f_.PixelStorei(GL_PACK_ROW_LENGTH, target_.pitch / (r565 ? 2 : 4));
-  // The framebuffer holds the rows top first, as the memory does.
+  // The framebuffer holds the rows top first, as the memory does. RGBA bytes are what every GL
+  // reads an 8-bit colour buffer as (alpha 1 where it has none).
   f_.ReadPixels(0, 0, target_.width, target_.height, r565 ? GL_RGB : GL_RGBA,
                 r565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE, target_.color);
   f_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
@@ -214,19 +228,20 @@ void GlDevice::ReadTarget(const void* color) {
 void GlDevice::TargetWritten(const void* color) {
   if (color != target_.color) return;
   Use();
-  const bool r565 = Is565(target_.format);
+  const TargetFormat tf = FormatOf(target_.format);
   const uint8_t* src = static_cast<const uint8_t*>(target_.color);
-  int32_t rowLength = target_.pitch / (r565 ? 2 : 4);
-  if (!r565) {
-    scratch_.resize(size_t(target_.width) * target_.height * 4);
+  int32_t rowLength = target_.pitch / 2;
+  if (tf.bytes != 2) {
+    // The memory's B, G, R(, A) bytes in GL's order.
+    scratch_.resize(size_t(target_.width) * target_.height * tf.bytes);
+    uint8_t* d = scratch_.data();
     for (int32_t y = 0; y < target_.height; ++y) {
       const uint8_t* s = src + int64_t(y) * target_.pitch;
-      uint8_t* d = scratch_.data() + size_t(y) * target_.width * 4;
-      for (int32_t x = 0; x < target_.width; ++x, s += 4, d += 4) {
+      for (int32_t x = 0; x < target_.width; ++x, s += 4, d += tf.bytes) {
         d[0] = s[2];
         d[1] = s[1];
         d[2] = s[0];
-        d[3] = s[3];
+        if (tf.bytes == 4) d[3] = s[3];
       }
     }
     src = scratch_.data();
@@ -234,8 +249,7 @@ void GlDevice::TargetWritten(const void* color) {
   }
   f_.BindTexture(GL_TEXTURE_2D, color_);
   f_.PixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-  f_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target_.width, target_.height, r565 ? GL_RGB : GL_RGBA,
-                   r565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE, src);
+  f_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target_.width, target_.height, tf.format, tf.type, src);
   f_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   memoryCurrent_ = true;
 }

@@ -200,7 +200,6 @@ void GlDevice::SetUniforms(const raster::DeviceState& state, const DrawSetup& s)
   const bool r565 = px.format == raster::format::R5G6B5;
   const float levels[3] = {r565 ? 31.0f : 255.0f, r565 ? 63.0f : 255.0f, r565 ? 31.0f : 255.0f};
   f_.Uniform3fv(p.levels, 1, levels);
-  f_.Uniform1i(p.opaque, px.format == raster::format::X8R8G8B8);
 }
 
 int32_t GlDevice::Draw(const raster::DeviceState& state, const d3d9::DrawCall& c) {

@@ -171,7 +171,6 @@ uniform bool uAlphaTest;
 uniform int uAlphaFunc;
 uniform int uAlphaRef;
 uniform vec3 uLevels;  // 31, 63, 31 for a 5:6:5 target, else 255
-uniform bool uOpaque;  // X8R8G8B8: alpha is written as 1
 
 out vec4 oColor;
 
@@ -281,7 +280,7 @@ void main() {
   if (uAlphaTest && !Compare(uAlphaFunc, int(c.a * 255.0 + 0.5), uAlphaRef)) discard;
   // Round to the target's levels here: the driver's own conversion may truncate.
   c.rgb = floor(c.rgb * uLevels + 0.5) / uLevels;
-  c.a = uOpaque ? 1.0 : floor(c.a * 255.0 + 0.5) / 255.0;
+  c.a = floor(c.a * 255.0 + 0.5) / 255.0;
   oColor = c;
 }
 )";
@@ -373,7 +372,6 @@ bool BuildProgram(const Functions& f, Program* p, char* log, int logSize) {
   p->alphaFunc = at("uAlphaFunc");
   p->alphaRef = at("uAlphaRef");
   p->levels = at("uLevels");
-  p->opaque = at("uOpaque");
   return true;
 }
 

@@ -30,7 +30,7 @@ struct Program {
   GLint globalAmbient, matDiffuse, matAmbient, matSpecular, matEmissive, power, sources;
   GLint flat, texture, textureSize, sampleTexture, textureAlpha, address, border;
   GLint colorOp, alphaOp, colorFromDiffuse, alphaFromDiffuse, tfactor, constant, specularAdd;
-  GLint alphaTest, alphaFunc, alphaRef, levels, opaque;
+  GLint alphaTest, alphaFunc, alphaRef, levels;
 };
 
 // Compiles and links; false (with the compiler's words in log) when the driver refuses.
