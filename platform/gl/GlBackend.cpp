@@ -11,10 +11,6 @@
 namespace gl {
 namespace {
 
-// More than one device may exist: the context each call needs is made current when another
-// was.
-const GlDevice* g_current = nullptr;
-
 bool Is565(uint32_t format) { return format == raster::format::R5G6B5; }
 
 // How the target's colour is kept: X8R8G8B8 without alpha, so blending reads a destination
@@ -44,14 +40,11 @@ d3d9::Backend* CreateBackend(const host::GlContext& context, bool anyRenderer) {
   return device;
 }
 
-void GlDevice::Use() {
-  if (g_current == this) return;
-  host::UseGlContext(context_);
-  g_current = this;
-}
+// More than one device (or another user of GL in the process) may exist: every entry makes
+// its context current, which costs nothing when it already is.
+void GlDevice::Use() { host::UseGlContext(context_); }
 
 bool GlDevice::Init(bool anyRenderer) {
-  g_current = this;  // the host made it current
   if (!LoadFunctions(context_.getProcAddress, &f_)) return false;
   const char* renderer = reinterpret_cast<const char*>(f_.GetString(GL_RENDERER));
   renderer_ = renderer ? renderer : "";
@@ -89,7 +82,6 @@ GlDevice::~GlDevice() {
     }
     host::DestroyGlContext(context_);
   }
-  if (g_current == this) g_current = nullptr;
 }
 
 void GlDevice::DeleteTarget() {

@@ -107,7 +107,7 @@ struct GlContext {
 };
 // Made current before it is returned. False when no context can be made.
 bool CreateGlContext(WindowId window, GlContext* context);
-// Makes the context current again (more than one device may exist).
+// Makes the context current again (more than one device may exist); cheap when it is.
 void UseGlContext(const GlContext& context);
 void DestroyGlContext(const GlContext& context);
 // The size of the window's default framebuffer in pixels; 0 x 0 without one.

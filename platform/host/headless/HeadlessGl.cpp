@@ -19,6 +19,7 @@ struct Egl {
   PFNEGLCREATECONTEXTPROC createContext = nullptr;
   PFNEGLDESTROYCONTEXTPROC destroyContext = nullptr;
   PFNEGLMAKECURRENTPROC makeCurrent = nullptr;
+  PFNEGLGETCURRENTCONTEXTPROC currentContext = nullptr;
 };
 Egl g_egl;
 
@@ -43,7 +44,8 @@ Egl& Display() {
       !Load(library, &chooseConfig, "eglChooseConfig") ||
       !Load(library, &e.createContext, "eglCreateContext") ||
       !Load(library, &e.destroyContext, "eglDestroyContext") ||
-      !Load(library, &e.makeCurrent, "eglMakeCurrent"))
+      !Load(library, &e.makeCurrent, "eglMakeCurrent") ||
+      !Load(library, &e.currentContext, "eglGetCurrentContext"))
     return e;
   auto platformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
       e.getProcAddress("eglGetPlatformDisplayEXT"));
@@ -86,7 +88,7 @@ bool CreateGlContext(WindowId, GlContext* context) {
 }
 
 void UseGlContext(const GlContext& context) {
-  if (context.handle)
+  if (context.handle && g_egl.currentContext() != EGLContext(context.handle))
     g_egl.makeCurrent(g_egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGLContext(context.handle));
 }
 

@@ -35,13 +35,14 @@ bool CreateGlContext(WindowId window, GlContext* context) {
 
 void UseGlContext(const GlContext& context) {
   sdlhost::State& s = sdlhost::S();
-  if (context.handle && s.glWindow) SDL_GL_MakeCurrent(s.glWindow, SDL_GLContext(context.handle));
+  if (context.handle && s.glWindow && SDL_GL_GetCurrentContext() != context.handle)
+    SDL_GL_MakeCurrent(s.glWindow, SDL_GLContext(context.handle));
 }
 
 void DestroyGlContext(const GlContext& context) {
   if (!context.handle) return;
   sdlhost::State& s = sdlhost::S();
-  if (s.glWindow) SDL_GL_MakeCurrent(s.glWindow, nullptr);
+  SDL_GL_MakeCurrent(s.glWindow, nullptr);
   SDL_GL_DeleteContext(SDL_GLContext(context.handle));
   s.swapPaced = false;
 }

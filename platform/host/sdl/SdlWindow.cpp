@@ -36,6 +36,8 @@ void DestroyWindow(WindowId window) {
   sdlhost::State& s = Started();
   for (size_t i = 0; i < s.windows.size(); ++i) {
     if (s.windows[i].id != window) continue;
+    // A GL context outliving its window is only deleted, never made current again.
+    if (s.glWindow == s.windows[i].sdl) s.glWindow = nullptr;
     SDL_DestroyWindow(s.windows[i].sdl);
     s.windows.erase(s.windows.begin() + long(i));
     std::deque<Event> kept;
