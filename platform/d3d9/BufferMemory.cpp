@@ -21,7 +21,7 @@ bool BufferMemory::Allocate(Device* owner, UINT length) {
   return true;
 }
 
-HRESULT BufferMemory::Lock(UINT offset, UINT size, void** ppbData) {
+HRESULT BufferMemory::Lock(UINT offset, UINT size, void** ppbData, DWORD flags) {
   if (!ppbData) return D3DERR_INVALIDCALL;
   *ppbData = nullptr;
   const uint64_t total = bytes.size();
@@ -31,12 +31,16 @@ HRESULT BufferMemory::Lock(UINT offset, UINT size, void** ppbData) {
   if (device) device->DrawBackend()->Finish();
   *ppbData = bytes.data() + offset;
   ++lockCount;
+  if (!(flags & D3DLOCK_READONLY)) written = true;
   return D3D_OK;
 }
 
 void BufferMemory::Unlock() {
   if (lockCount) --lockCount;
-  if (device) device->DrawBackend()->ResourceChanged(bytes.data());
+  if (lockCount == 0 && written && device) {
+    written = false;
+    device->DrawBackend()->ResourceChanged(bytes.data());
+  }
 }
 
 }  // namespace d3d9

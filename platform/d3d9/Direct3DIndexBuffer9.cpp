@@ -42,7 +42,7 @@ HRESULT Direct3DIndexBuffer9::GetDevice(IDirect3DDevice9** ppDevice) { return Ha
 D3DRESOURCETYPE Direct3DIndexBuffer9::GetType() { return D3DRTYPE_INDEXBUFFER; }
 
 HRESULT Direct3DIndexBuffer9::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) {
-  const HRESULT hr = memory_.Lock(OffsetToLock, SizeToLock, ppbData);
+  const HRESULT hr = memory_.Lock(OffsetToLock, SizeToLock, ppbData, Flags);
   TRACE_CALL("ib%u.Lock(%u, %u, 0x%x)%s", Serial(), OffsetToLock, SizeToLock, unsigned(Flags),
              ResultText(hr).c_str());
   return hr;

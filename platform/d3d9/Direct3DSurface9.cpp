@@ -112,7 +112,7 @@ HRESULT Direct3DSurface9::GetDesc(D3DSURFACE_DESC* pDesc) {
 }
 
 HRESULT Direct3DSurface9::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
-  const HRESULT hr = Lock(pLockedRect, pRect);
+  const HRESULT hr = Lock(pLockedRect, pRect, Flags);
   TRACE_CALL("%s.LockRect(%s, 0x%x)%s", TraceName().c_str(), pRect ? "rect" : "NULL",
              unsigned(Flags), ResultText(hr).c_str());
   return hr;
@@ -124,7 +124,7 @@ HRESULT Direct3DSurface9::UnlockRect() {
   return hr;
 }
 
-HRESULT Direct3DSurface9::Lock(D3DLOCKED_RECT* pLockedRect, const RECT* pRect) {
+HRESULT Direct3DSurface9::Lock(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD flags) {
   {
     if (!pLockedRect) return D3DERR_INVALIDCALL;
     pLockedRect->pBits = nullptr;
@@ -159,6 +159,7 @@ HRESULT Direct3DSurface9::Lock(D3DLOCKED_RECT* pLockedRect, const RECT* pRect) {
     pLockedRect->pBits = bits_.data() + offset;
     pLockedRect->Pitch = INT(pitch_);
     locked_ = true;
+    lockedReadOnly_ = (flags & D3DLOCK_READONLY) != 0;
     return D3D_OK;
   }
 }
@@ -166,6 +167,7 @@ HRESULT Direct3DSurface9::Lock(D3DLOCKED_RECT* pLockedRect, const RECT* pRect) {
 HRESULT Direct3DSurface9::Unlock() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
+  if (lockedReadOnly_) return D3D_OK;
   if (container_)
     container_->OnLevelUnlocked(level_);
   else

@@ -40,7 +40,7 @@ class Direct3DSurface9 final : public IDirect3DSurface9, public DeviceChild {
   HRESULT STDMETHODCALLTYPE UnlockRect() override;
 
   // For the device and the texture: the same as LockRect / UnlockRect, without a trace line.
-  HRESULT Lock(D3DLOCKED_RECT* pLockedRect, const RECT* pRect);
+  HRESULT Lock(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD flags);
   HRESULT Unlock();
   uint8_t* Bits() { return bits_.data(); }
   const uint8_t* Bits() const { return bits_.data(); }
@@ -69,6 +69,7 @@ class Direct3DSurface9 final : public IDirect3DSurface9, public DeviceChild {
   uint32_t pitch_ = 0;
   std::vector<uint8_t> bits_;
   bool locked_ = false;
+  bool lockedReadOnly_ = false;  // D3DLOCK_READONLY: the Unlock changes nothing
 };
 
 bool IsDepthFormat(D3DFORMAT format);

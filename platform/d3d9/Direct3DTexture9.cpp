@@ -111,7 +111,7 @@ HRESULT Direct3DTexture9::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, cons
                                    DWORD Flags) {
   HRESULT hr = D3DERR_INVALIDCALL;
   if (Level < levels_.size()) {
-    hr = levels_[Level]->Lock(pLockedRect, pRect);
+    hr = levels_[Level]->Lock(pLockedRect, pRect, Flags);
   } else if (pLockedRect) {
     pLockedRect->pBits = nullptr;
     pLockedRect->Pitch = 0;

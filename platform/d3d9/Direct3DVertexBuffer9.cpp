@@ -42,7 +42,7 @@ HRESULT Direct3DVertexBuffer9::GetDevice(IDirect3DDevice9** ppDevice) { return H
 D3DRESOURCETYPE Direct3DVertexBuffer9::GetType() { return D3DRTYPE_VERTEXBUFFER; }
 
 HRESULT Direct3DVertexBuffer9::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) {
-  const HRESULT hr = memory_.Lock(OffsetToLock, SizeToLock, ppbData);
+  const HRESULT hr = memory_.Lock(OffsetToLock, SizeToLock, ppbData, Flags);
   TRACE_CALL("vb%u.Lock(%u, %u, 0x%x)%s", Serial(), OffsetToLock, SizeToLock, unsigned(Flags),
              ResultText(hr).c_str());
   return hr;

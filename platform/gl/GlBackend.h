@@ -6,6 +6,8 @@
 // are uploaded on first use and again only after their contents changed.
 #pragma once
 
+#include <stdint.h>
+
 #include "d3d9/Backend.h"
 #include "host/Host.h"
 
@@ -15,5 +17,8 @@ namespace gl {
 // entry point or the shaders missing), or when anyRenderer is false and the renderer is a
 // software rasteriser; the context is destroyed then. From here on the backend owns it.
 d3d9::Backend* CreateBackend(const host::GlContext& context, bool anyRenderer);
+
+// For tests: buffers and textures uploaded since the process started.
+uint64_t Uploads();
 
 }  // namespace gl

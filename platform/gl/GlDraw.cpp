@@ -12,6 +12,11 @@
 #include "VertexStage.h"
 
 namespace gl {
+namespace {
+uint64_t g_uploads = 0;
+}  // namespace
+
+uint64_t Uploads() { return g_uploads; }
 
 struct DrawSetup {
   raster::VertexStageSetup vertex;
@@ -81,6 +86,7 @@ GLuint GlDevice::BufferFor(const void* key, const void* data, size_t bytes, GLen
   // Uploaded again after a change, or when a draw reaches further into the memory than before.
   if (u.dirty || bytes > u.bytes) {
     f_.BufferData(target, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
+    ++g_uploads;
     u.bytes = bytes;
     u.dirty = false;
   }
@@ -101,6 +107,7 @@ void GlDevice::BindTexture(const raster::RasterTexture* t) {
   // 0xAARRGGBB words are the bytes B, G, R, A: uploaded as they are, swizzled in the shader.
   f_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                 t->pixels);
+  ++g_uploads;
   f_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   f_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   f_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);

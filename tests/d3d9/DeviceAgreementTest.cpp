@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "D3D9Fixture.h"
+#include "gl/GlBackend.h"
 
 namespace d3d9test {
 namespace {
@@ -313,6 +314,32 @@ TEST_F(DeviceAgreementTest, TheGlDeviceDrawsEveryStateAsTheSoftwareDeviceDoes) {
     if (!c.blends) EXPECT_LE(differ, int(soft.size()) / 50) << c.name;
     printf("%-55s %4d of %zu pixels differ, %d by more than one level\n", c.name, differ, soft.size(), far);
   }
+}
+
+TEST_F(DeviceAgreementTest, TheGlDeviceUploadsAResourceOnceAndAgainOnlyAfterAWritingLock) {
+  if (OnGl()) GTEST_SKIP() << "chooses its device itself";
+  setenv("TESSAROK_DEVICE", "gl", 1);
+  ASSERT_EQ(Create(WindowedParams(kWidth, kHeight)), D3D_OK);
+  unsetenv("TESSAROK_DEVICE");
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  FillTexture(texture);
+  device_->SetTexture(0, texture);
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  const uint64_t before = gl::Uploads();
+  for (int frame = 0; frame < 3; ++frame) DrawScene(device_);
+  // DrawScene makes its vertex and index buffer anew each time and draws from each twice: two
+  // uploads a scene, and the texture once.
+  EXPECT_EQ(gl::Uploads() - before, 3 * 2 + 1u);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  texture->UnlockRect(0);
+  DrawScene(device_);
+  EXPECT_EQ(gl::Uploads() - before, 4 * 2 + 1u) << "a read-only lock changes nothing";
+  FillTexture(texture);
+  DrawScene(device_);
+  EXPECT_EQ(gl::Uploads() - before, 5 * 2 + 2u);
+  texture->Release();
 }
 
 }  // namespace
