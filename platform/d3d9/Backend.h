@@ -14,9 +14,10 @@
 //    the truth for the program: a backend that draws elsewhere copies its picture into that
 //    memory in ReadTarget, and takes the memory back after TargetWritten.
 //  - Resources are named by a key that stays the same for the resource's lifetime: a buffer's
-//    memory, a texture's raster::RasterTexture. ResourceChanged follows every Unlock (the
-//    contents may differ), ResourceReleased comes before the memory goes. A draw from the
-//    program's own memory (the *UP calls) has null keys: its data is good for that call only.
+//    memory, a texture's raster::RasterTexture. ResourceChanged follows the Unlock of a lock
+//    that may have written (not D3DLOCK_READONLY), ResourceReleased comes before the memory
+//    goes. A draw from the program's own memory (the *UP calls) has null keys: its data is
+//    good for that call only.
 //  - Finish comes first whenever the target or a resource is about to be read or changed from
 //    outside the backend: Present, a lock of the back buffer, Reset, a buffer's or a texture's
 //    Lock, a resource's release, the device's end. A backend that defers work (bins draws and
