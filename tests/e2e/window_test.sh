@@ -125,9 +125,9 @@ wait_exit() {
   PROGRAM_PID=
 }
 
-# The background 0x6464C8 as a 16-bit back buffer shows it: 5:6:5, widened again (GL's blit
-# widens blue 24 by repeating bits, to 198).
-BACKGROUND='(99,101,19[78])'
+# The background 0x6464C8 as a 16-bit back buffer shows it: 5:6:5, widened again (on both
+# devices: llvmpipe's blit widens by rounding too).
+BACKGROUND='(99,101,197)'
 DEVICE=${TESSAROK_DEVICE:-}
 [ -n "$DEVICE" ] && export TESSAROK_HOST_STATS=1
 
