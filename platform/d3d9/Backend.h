@@ -74,8 +74,9 @@ class Backend {
   // The program wrote the colour memory `color` (an unlocked back buffer).
   virtual void TargetWritten(const void* color) = 0;
   // Shows the picture in the host window itself (a GL context that draws into the window),
-  // true then; false when the device is to hand the target memory to host::Present.
-  virtual bool PresentToWindow(host::WindowId window) = 0;
+  // true then; false when the device is to hand the target memory to host::Present. paced:
+  // the presentation interval waits for the retrace (not D3DPRESENT_INTERVAL_IMMEDIATE).
+  virtual bool PresentToWindow(host::WindowId window, bool paced) = 0;
 
   virtual void ResourceChanged(const void* key) = 0;
   virtual void ResourceReleased(const void* key) = 0;

@@ -78,7 +78,8 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
     HWND target = (params_.Windowed && hDestWindowOverride) ? hDestWindowOverride : deviceWindow_;
     win32::WindowStatus status{};
     backend_->Finish();
-    if (win32::GetWindowStatus(target, &status) && !backend_->PresentToWindow(status.hostWindow)) {
+    if (win32::GetWindowStatus(target, &status) && !backend_->PresentToWindow(status.hostWindow, params_.PresentationInterval !=
+                                                                        D3DPRESENT_INTERVAL_IMMEDIATE)) {
       backend_->ReadTarget(backBuffer_->Bits());
       host::Frame frame;
       frame.pixels = backBuffer_->Bits();

@@ -36,7 +36,7 @@ class SoftwareBackend final : public Backend {
 
   void ReadTarget(const void*) override {}
   void TargetWritten(const void*) override {}
-  bool PresentToWindow(host::WindowId) override { return false; }
+  bool PresentToWindow(host::WindowId, bool) override { return false; }
   void ResourceChanged(const void*) override {}
   // Finish has already run: nothing queued refers to the memory any more.
   void ResourceReleased(const void*) override {}

@@ -246,7 +246,7 @@ void GlDevice::TargetWritten(const void* color) {
   memoryCurrent_ = true;
 }
 
-bool GlDevice::PresentToWindow(host::WindowId window) {
+bool GlDevice::PresentToWindow(host::WindowId window, bool paced) {
   if (!context_.drawsToWindow) return false;
   Use();
   int width = 0, height = 0;
@@ -261,7 +261,7 @@ bool GlDevice::PresentToWindow(host::WindowId window) {
     f_.Enable(GL_SCISSOR_TEST);
     f_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   }
-  host::SwapGlWindow(window);
+  host::SwapGlWindow(window, paced);
   return true;
 }
 

@@ -44,7 +44,7 @@ class GlDevice final : public d3d9::Backend {
   void Finish() override {}
   void ReadTarget(const void* color) override;
   void TargetWritten(const void* color) override;
-  bool PresentToWindow(host::WindowId window) override;
+  bool PresentToWindow(host::WindowId window, bool paced) override;
   void ResourceChanged(const void* key) override;
   void ResourceReleased(const void* key) override;
 

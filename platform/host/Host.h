@@ -112,9 +112,10 @@ void UseGlContext(const GlContext& context);
 void DestroyGlContext(const GlContext& context);
 // The size of the window's default framebuffer in pixels; 0 x 0 without one.
 void GetGlWindowSize(WindowId window, int* width, int* height);
-// Shows what was drawn into the window's default framebuffer, waiting for the retrace where the
-// display has one (WaitForVerticalBlank then returns at once).
-void SwapGlWindow(WindowId window);
+// Shows what was drawn into the window's default framebuffer. With waitForRetrace, the swap waits
+// for the retrace where the display has one (WaitForVerticalBlank then returns at once); where
+// it has none, WaitForVerticalBlank paces as for a software frame.
+void SwapGlWindow(WindowId window, bool waitForRetrace);
 
 // Scripted faults: true when the test script asks the named operation to fail now (e.g.
 // "Direct3DCreate9", "CreateDevice", "Reset", "BeginScene", "DirectInput8Create",

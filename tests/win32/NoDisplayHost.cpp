@@ -35,7 +35,7 @@ bool CreateGlContext(WindowId, GlContext*) { return false; }
 void UseGlContext(const GlContext&) {}
 void DestroyGlContext(const GlContext&) {}
 void GetGlWindowSize(WindowId, int* width, int* height) { *width = *height = 0; }
-void SwapGlWindow(WindowId) {}
+void SwapGlWindow(WindowId, bool) {}
 bool Fault(const char*) { return false; }
 double Now() { return 0; }
 

@@ -103,6 +103,6 @@ void GetGlWindowSize(WindowId, int* width, int* height) {
   if (height) *height = 0;
 }
 
-void SwapGlWindow(WindowId) {}
+void SwapGlWindow(WindowId, bool) {}
 
 }  // namespace host

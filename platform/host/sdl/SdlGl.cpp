@@ -1,6 +1,6 @@
 // GL for the SDL host: the window's own OpenGL 3.3 core context (windows are made with
 // SDL_WINDOW_OPENGL whenever the GL device may be chosen, see SdlWindow.cpp), presented by a
-// swap, with vsync where the display has a refresh rate.
+// swap, with vsync where the display has a refresh rate and the device's interval asks for it.
 #include "SdlHost.h"
 
 namespace host {
@@ -22,10 +22,9 @@ bool CreateGlContext(WindowId window, GlContext* context) {
     return false;
   }
   sdlhost::State& s = sdlhost::S();
-  // A swap that waits for the retrace paces the frames itself; without a refresh rate there is
-  // no retrace to wait for, and WaitForVerticalBlank keeps pacing as for a software frame.
-  s.swapPaced = s.mode.refreshHz > 0 && SDL_GL_SetSwapInterval(1) == 0;
-  if (!s.swapPaced) SDL_GL_SetSwapInterval(0);
+  SDL_GL_SetSwapInterval(0);
+  s.swapPaced = false;
+  s.vsyncRefused = false;
   s.glWindow = w->sdl;
   context->handle = c;
   context->getProcAddress = SDL_GL_GetProcAddress;
@@ -53,9 +52,17 @@ void GetGlWindowSize(WindowId window, int* width, int* height) {
   if (w) SDL_GL_GetDrawableSize(w->sdl, width, height);
 }
 
-void SwapGlWindow(WindowId window) {
+void SwapGlWindow(WindowId window, bool waitForRetrace) {
   sdlhost::Window* w = sdlhost::Find(window);
   if (!w || !w->visible) return;
+  // A swap that waits for the retrace paces the frames itself; without a refresh rate there is
+  // no retrace to wait for (Xvfb), and WaitForVerticalBlank keeps pacing as for a software frame.
+  sdlhost::State& s = sdlhost::S();
+  const bool want = waitForRetrace && s.mode.refreshHz > 0 && !s.vsyncRefused;
+  if (want != s.swapPaced) {
+    if (SDL_GL_SetSwapInterval(want ? 1 : 0) == 0) s.swapPaced = want;
+    else if (want) s.vsyncRefused = true;
+  }
   sdlhost::CountFrame();
   SDL_GL_SwapWindow(w->sdl);
 }

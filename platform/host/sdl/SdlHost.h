@@ -38,9 +38,11 @@ struct State {
 
   double vblankOrigin = -1.0;
 
-  // The GL device's window (SdlGl.cpp), and whether its swaps wait for the retrace.
+  // The GL device's window (SdlGl.cpp), whether its swaps wait for the retrace, and whether
+  // the driver refused to make them.
   SDL_Window* glWindow = nullptr;
   bool swapPaced = false;
+  bool vsyncRefused = false;
 };
 
 State& S();
