@@ -49,8 +49,10 @@ bool GlDevice::Init(bool anyRenderer) {
   const char* renderer = reinterpret_cast<const char*>(f_.GetString(GL_RENDERER));
   renderer_ = renderer ? renderer : "";
   if (!anyRenderer && devicechoice::IsSoftwareRenderer(renderer)) return false;
+  const char* version = reinterpret_cast<const char*>(f_.GetString(GL_VERSION));
+  const bool es = version && strncmp(version, "OpenGL ES", 9) == 0;
   char log[1024];
-  if (!BuildProgram(f_, &program_, log, int(sizeof log))) return false;
+  if (!BuildProgram(f_, es, &program_, log, int(sizeof log))) return false;
   f_.GenVertexArrays(1, &vao_);
   f_.BindVertexArray(vao_);
   f_.GenBuffers(1, &streamVertices_);

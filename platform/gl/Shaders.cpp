@@ -5,9 +5,10 @@
 namespace gl {
 namespace {
 
-// GLSL 330 core; for GLES 3.0 only the first line differs ("#version 300 es" and a float
-// precision), nothing below uses what that version lacks.
-const char kVersion[] = "#version 330 core\n";
+// GLSL 330 core, or GLSL ES 3.00 on a GLES context: only these first lines differ, nothing
+// below uses what either lacks.
+const char kVersionGl[] = "#version 330 core\n";
+const char kVersionEs[] = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 
 const char kVertexShader[] = R"(
 layout(location = 0) in vec4 aPosition;  // xyz (w = 1), xyzw, or screen xyz + rhw
@@ -285,9 +286,9 @@ void main() {
 }
 )";
 
-GLuint Compile(const Functions& f, GLenum type, const char* body, char* log, int logSize) {
+GLuint Compile(const Functions& f, bool es, GLenum type, const char* body, char* log, int logSize) {
   GLuint shader = f.CreateShader(type);
-  const char* parts[2] = {kVersion, body};
+  const char* parts[2] = {es ? kVersionEs : kVersionGl, body};
   f.ShaderSource(shader, 2, parts, nullptr);
   f.CompileShader(shader);
   GLint ok = 0;
@@ -302,11 +303,11 @@ GLuint Compile(const Functions& f, GLenum type, const char* body, char* log, int
 
 }  // namespace
 
-bool BuildProgram(const Functions& f, Program* p, char* log, int logSize) {
+bool BuildProgram(const Functions& f, bool es, Program* p, char* log, int logSize) {
   if (logSize > 0) log[0] = 0;
-  GLuint vs = Compile(f, GL_VERTEX_SHADER, kVertexShader, log, logSize);
+  GLuint vs = Compile(f, es, GL_VERTEX_SHADER, kVertexShader, log, logSize);
   if (!vs) return false;
-  GLuint fs = Compile(f, GL_FRAGMENT_SHADER, kFragmentShader, log, logSize);
+  GLuint fs = Compile(f, es, GL_FRAGMENT_SHADER, kFragmentShader, log, logSize);
   if (!fs) {
     f.DeleteShader(vs);
     return false;

@@ -33,7 +33,8 @@ struct Program {
   GLint alphaTest, alphaFunc, alphaRef, levels;
 };
 
-// Compiles and links; false (with the compiler's words in log) when the driver refuses.
-bool BuildProgram(const Functions& f, Program* out, char* log, int logSize);
+// Compiles and links for a desktop GL 3.3 or (es) a GLES 3.0 context; false (with the
+// compiler's words in log) when the driver refuses.
+bool BuildProgram(const Functions& f, bool es, Program* out, char* log, int logSize);
 
 }  // namespace gl
