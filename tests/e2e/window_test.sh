@@ -153,6 +153,12 @@ wait_picture() {
 start_program escape
 wait_window
 wait_picture escape
+if [ -n "$DEVICE" ] && [ -n "$SCENE" ] && [ -d "$SCENE" ]; then
+  # Upright: the sky at the top, the landscape at the bottom (a device that flips shows both).
+  pixel() { X convert "$WORK/escape.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null | tr -d ' '; }
+  [ "$(pixel 640 5)" = "srgb$BACKGROUND" ] || fail "the top of the $DEVICE device's picture is not the sky: $(pixel 640 5)"
+  [ "$(pixel 640 1018)" != "srgb$BACKGROUND" ] || fail "the bottom of the $DEVICE device's picture is the sky"
+fi
 X xdotool key Escape || fail "xdotool key failed"
 wait_exit 10
 [ "$CODE" = 0 ] || fail "Escape: exit code $CODE"
