@@ -163,7 +163,9 @@ bool GlPeer::Init(std::string* error) {
   return true;
 }
 
-std::string GlPeer::Renderer() const {
+std::string GlPeer::Renderer() const { return CurrentGlRenderer(); }
+
+std::string CurrentGlRenderer() {
   const GLubyte* r = glGetString(GL_RENDERER);
   return r ? reinterpret_cast<const char*>(r) : "?";
 }

@@ -50,5 +50,7 @@ class GlPeer {
 
 // Threads named llvmpipe-N in this process: the rasteriser threads llvmpipe started.
 int CountLlvmpipeThreads();
+// GL_RENDERER of the context current on this thread (our GL device's, on its side).
+std::string CurrentGlRenderer();
 
 }  // namespace bench

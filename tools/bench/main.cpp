@@ -1,6 +1,7 @@
 // bench: our platform against established peers, one line per figure:
 //
 //   NAME threads=N ours_ms=A peer_ms=B ratio=R ours_cpu_ms=C peer_cpu_ms=D cpu_ratio=Q
+//        gl_ms=E gl_cpu_ms=F gl_ratio=G
 //     frame_SCENE_WxH  one frame of the program (Rendering.cpp's steps) through our Direct3D 9
 //                      device on the headless host, against the same frame drawn by Mesa's
 //                      llvmpipe through fixed-function OpenGL and read back with glReadPixels,
@@ -8,6 +9,9 @@
 //                      LP_NUM_THREADS=N). A and B are wall milliseconds per frame, C and D the
 //                      process's CPU milliseconds per frame over the frame loop (all threads),
 //                      each the median of several runs; R = A / B and Q = C / D: lower is better.
+//                      E and F: the same device drawing through OpenGL (TESSAROK_DEVICE=gl, its
+//                      renderer on N threads too), G = E / A. On llvmpipe, a software renderer,
+//                      that side is slower than ours: the GL device is for machines with a GPU.
 //   NAME ours_ms=A peer_ms=B ratio=R
 //     load_FILE        D3DXLoadMeshFromXA against Assimp's aiImportFile (aiProcess_Triangulate);
 //     load_FILE_indexed  the same with aiProcess_JoinIdenticalVertices added.
@@ -42,7 +46,9 @@
 #include "Scene.h"
 #include "host/headless/Headless.h"
 #include "raster/Raster.h"
+#include "common/DeviceChoice.h"
 #include "common/Workers.h"
+#include "gl/GlBackend.h"
 
 namespace {
 
@@ -53,6 +59,7 @@ struct Options {
   std::string only;
   bool split = false;
   bool peer = true;
+  bool gl = true;  // the GL device's side
   int threads = 0;  // 0: the set 1, 2, 4 and every core this process may run on
   // A child's part (RunSelf): one side of one frame figure.
   std::string side;
@@ -60,18 +67,21 @@ struct Options {
 };
 
 const char kUsage[] =
-    "usage: bench [--runs N] [--frames N] [--png DIR] [--only TEXT] [--threads N] [--peer 0] [--split 1]\n"
+    "usage: bench [--runs N] [--frames N] [--png DIR] [--only TEXT] [--threads N] [--peer 0] [--gl 0]\n"
+    "             [--split 1]\n"
     "  Frame figures of our Direct3D 9 device (ours) against Mesa's llvmpipe (peer), and load\n"
     "  figures of our .x loader against Assimp. Lines:\n"
     "    frame_SCENE_WxH threads=N ours_ms=A peer_ms=B ratio=R ours_cpu_ms=C peer_cpu_ms=D cpu_ratio=Q\n"
+    "      gl_ms=E gl_cpu_ms=F gl_ratio=G   (our device on OpenGL; G = E / A)\n"
     "    load_FILE ours_ms=A peer_ms=B ratio=R\n"
     "  *_ms: wall milliseconds per frame (or load); *_cpu_ms: process CPU milliseconds per frame,\n"
     "  all threads; medians of the runs. ratio = ours / peer: lower is better (below 1 we win).\n"
     "  --runs N     runs per figure (default 5)       --frames N   frames per run (default 12)\n"
-    "  --png DIR    DIR/NAME_ours.png and DIR/NAME_peer.png, one frame of each frame figure\n"
+    "  --png DIR    DIR/NAME_ours.png, _gl.png and _peer.png, one frame of each frame figure\n"
     "  --only TEXT  only the figures whose name contains TEXT\n"
     "  --threads N  both sides on N threads (default: 1, 2, 4 and all cores, each in turn)\n"
     "  --peer 0     our figures only, no llvmpipe and no load figures (peer figures 0)\n"
+    "  --gl 0       without our device's OpenGL side (gl figures 0)\n"
     "  --split 1    after each frame figure, where our frame's time goes (split_NAME ...)\n";
 
 int Usage(FILE* to, int code) {
@@ -190,6 +200,7 @@ std::vector<FrameFigure> FrameFigures(const Options& o) {
 // is one more name here, a case in RunSide that draws through it and its columns in
 // RunFrameFigures.
 const char kOurs[] = "ours";
+const char kOursGl[] = "gl";  // our device on its OpenGL backend
 const char kPeer[] = "peer";
 
 // One side of one frame figure, in this (child) process: the scene loaded through our D3DX on
@@ -198,7 +209,8 @@ const char kPeer[] = "peer";
 // and, for --split, the split_ line.
 int RunSide(const Options& o) {
   const bool peerSide = o.side == kPeer;
-  if (!peerSide && o.side != kOurs) {
+  const bool glSide = o.side == kOursGl;
+  if (!peerSide && !glSide && o.side != kOurs) {
     fprintf(stderr, "bench: no side %s\n", o.side.c_str());
     return 2;
   }
@@ -211,9 +223,13 @@ int RunSide(const Options& o) {
     fprintf(stderr, "bench: no figure %s\n", o.figure.c_str());
     return 2;
   }
-  // The peer's process loads the scene with one thread of ours, so no idle worker of ours sits
-  // beside llvmpipe's.
-  workers::SetThreadCount(peerSide ? 1 : o.threads);
+  // The peer's and the GL device's processes load the scene with one thread of ours, so no idle
+  // worker of ours sits beside llvmpipe's.
+  workers::SetThreadCount(peerSide || glSide ? 1 : o.threads);
+  if (glSide) {
+    setenv("LP_NUM_THREADS", std::to_string(o.threads).c_str(), 1);
+    setenv("TESSAROK_DEVICE", "gl", 1);
+  }
   bench::GlPeer glPeer;
   bench::GlPeer* peer = peerSide ? &glPeer : nullptr;
   std::string error;
@@ -235,7 +251,7 @@ int RunSide(const Options& o) {
     bench::ReleaseScene(&scene);
     return 1;
   }
-  if (!peer)
+  if (o.side == kOurs)
     fprintf(stderr, "bench: %s: %zu triangles in %zu objects, world scale %.4g\n", figure.name.c_str(),
             scene.Triangles(), scene.objects.size(), scene.objects.empty() ? 0.0 : double(scene.objects[0].world._11));
   auto frame = [&](float yaw) {
@@ -249,11 +265,18 @@ int RunSide(const Options& o) {
   // scene); from the second on every frame is lit. Two frames, so both are past that and warm
   // (llvmpipe has started its threads by then).
   for (int k = 0; k < 2; ++k) frame(0);
+  // The device falls back to software when it cannot have a GL context: no figures then.
+  if (glSide && gl::Uploads() == 0) {
+    fprintf(stderr, "bench: %s: our device did not draw through OpenGL\n", figure.name.c_str());
+    bench::ReleaseScene(&scene);
+    return 1;
+  }
+  if (glSide) printf("renderer %s\n", bench::CurrentGlRenderer().c_str());
   if (!o.png.empty()) {
     if (peer)
       SavePeerPng(o.png + "/" + figure.name + "_peer.png", *peer);
     else
-      SaveOursPng(o.png + "/" + figure.name + "_ours.png");
+      SaveOursPng(o.png + "/" + figure.name + "_" + o.side + ".png");
   }
   std::vector<double> wallMs, cpuMs;
   const int frames = o.frames;
@@ -264,9 +287,9 @@ int RunSide(const Options& o) {
     wallMs.push_back((WallMs() - wall0) / frames);
   }
   if (peer) peer->FreeScene();
-  printf("measure threads=%d ms=%.3f cpu_ms=%.3f\n", peer ? bench::CountLlvmpipeThreads() : workers::WorkerCount(),
-         Median(wallMs), Median(cpuMs));
-  if (o.split && !peer) {
+  printf("measure threads=%d ms=%.3f cpu_ms=%.3f\n",
+         peer || glSide ? bench::CountLlvmpipeThreads() : workers::WorkerCount(), Median(wallMs), Median(cpuMs));
+  if (o.split && o.side == kOurs) {
     std::vector<double> setup, clear, draws, present;
     for (int r = 0; r < o.runs; ++r) {
       bench::OursDevice::Split s;
@@ -334,19 +357,27 @@ bool RunSideProcess(const Options& o, const char* side, const FrameFigure& figur
 bool RunFrameFigures(const Options& o, int threads) {
   bool ok = true, header = false;
   for (const FrameFigure& figure : FrameFigures(o)) {
-    SideResult ours, peer;
-    if (!RunSideProcess(o, kOurs, figure, threads, &ours) || (o.peer && !RunSideProcess(o, kPeer, figure, threads, &peer))) {
+    SideResult ours, peer, gl;
+    if (!RunSideProcess(o, kOurs, figure, threads, &ours) || (o.peer && !RunSideProcess(o, kPeer, figure, threads, &peer)) ||
+        (o.gl && !RunSideProcess(o, kOursGl, figure, threads, &gl))) {
       ok = false;
       continue;
     }
     if (!header) {
       printf("threads=%d ours_threads=%d llvmpipe_threads=%d LP_NUM_THREADS=%d%s%s\n", threads, ours.threads,
              peer.threads, threads, o.peer ? " peer=" : "", peer.renderer.c_str());
+      if (o.gl)
+        printf("gl: our device on OpenGL, renderer %s (%d threads)%s\n", gl.renderer.c_str(), gl.threads,
+               devicechoice::IsSoftwareRenderer(gl.renderer.c_str())
+                   ? ": a software renderer, so gl is slower than ours here; the GL device is for "
+                     "machines with a GPU, where the frame leaves the CPU"
+                   : "");
       header = true;
     }
-    printf("%s threads=%d ours_ms=%.3f peer_ms=%.3f ratio=%.3f ours_cpu_ms=%.3f peer_cpu_ms=%.3f cpu_ratio=%.3f\n",
+    printf("%s threads=%d ours_ms=%.3f peer_ms=%.3f ratio=%.3f ours_cpu_ms=%.3f peer_cpu_ms=%.3f cpu_ratio=%.3f "
+           "gl_ms=%.3f gl_cpu_ms=%.3f gl_ratio=%.3f\n",
            figure.name.c_str(), threads, ours.ms, peer.ms, Ratio(ours.ms, peer.ms), ours.cpuMs, peer.cpuMs,
-           Ratio(ours.cpuMs, peer.cpuMs));
+           Ratio(ours.cpuMs, peer.cpuMs), gl.ms, gl.cpuMs, Ratio(gl.ms, ours.ms));
     for (const std::string& line : ours.passOn) printf("%s\n", line.c_str());
     fflush(stdout);
   }
@@ -404,12 +435,12 @@ int ParseOptions(int argc, char** argv, Options* o) {
       o->png = value;
     } else if (arg == "--only") {
       o->only = value;
-    } else if (arg == "--peer" || arg == "--split") {
+    } else if (arg == "--peer" || arg == "--split" || arg == "--gl") {
       if (!isNumber) {
         fprintf(stderr, "bench: bad %s %s (0 or 1)\n", arg.c_str(), value);
         return Usage(stderr, 2);
       }
-      (arg == "--peer" ? o->peer : o->split) = number != 0;
+      (arg == "--peer" ? o->peer : arg == "--gl" ? o->gl : o->split) = number != 0;
     } else if (arg == "--side") {
       o->side = value;
     } else if (arg == "--figure") {
@@ -450,8 +481,9 @@ int main(int argc, char** argv) {
   for (int n : counts) list += (list.empty() ? "" : ",") + std::to_string(n);
   printf("cores=%d threads=%s\n", CoresAvailable(), list.c_str());
   printf("columns: ours = our Direct3D 9 device, peer = %s; *_ms wall ms per frame (load: per load), *_cpu_ms "
-         "process CPU ms per frame (all threads); ratio and cpu_ratio = ours / peer, lower is better\n",
-         o.peer ? "Mesa's llvmpipe (frames), Assimp (loads)" : "none (--peer 0)");
+         "process CPU ms per frame (all threads); ratio and cpu_ratio = ours / peer, lower is better; gl = %s\n",
+         o.peer ? "Mesa's llvmpipe (frames), Assimp (loads)" : "none (--peer 0)",
+         o.gl ? "our device drawing through OpenGL (TESSAROK_DEVICE=gl), gl_ratio = gl / ours" : "none (--gl 0)");
   fflush(stdout);
 
   std::string error;
