@@ -54,7 +54,7 @@ void Pump();
 // Cleared on focus loss, as the system keyboard no longer reports to us.
 void ReleaseAllKeys();
 void ApplyRelativeMouse();
-// A presented frame, for TESSAROK_HOST_STATS.
+// A presented frame, for TESSAROK_HOST_STATS and TESSAROK_HOST_FRAMES.
 void CountFrame();
 // True once for each SIGINT/SIGTERM received.
 bool TakeQuitSignal();
