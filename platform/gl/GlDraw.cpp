@@ -3,6 +3,8 @@
 // coordinates and the stage's operations), then uniforms, GL state and one GL draw call.
 #include <string.h>
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "Clip.h"
@@ -248,15 +250,24 @@ int32_t GlDevice::Draw(const raster::DeviceState& state, const d3d9::DrawCall& c
   s.flat = state.renderStates[ShadeMode] == raster::shade::Flat;
 
   // Which entries can go to GL as they are: all of them when every vertex they name is in the
-  // stream. Otherwise the triangles that are wholly inside are listed here (the software device
-  // skips the others), so GL never reads past the memory.
-  int64_t lo = INT64_MAX, hi = -1;
-  for (uint32_t k = 0; k < entries && c.indices.data; ++k) {
-    const int64_t v = Entry(c, k);
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
-  }
-  const bool direct = !c.indices.data || (lo >= 0 && hi < vertexCount && c.baseVertex >= 0);
+  // stream (and, pretransformed, on the screen with a usable 1/w). Otherwise the triangles whose
+  // vertices all are are listed here, as the software device skips the others, so GL never
+  // reads past the memory nor draws what the software device drops.
+  const uint8_t* data = static_cast<const uint8_t*>(c.vertices.data);
+  const uint32_t stride = c.vertices.stride;
+  auto usable = [&](int64_t v) {
+    if (v < 0 || v >= vertexCount) return false;
+    if (!layout.rhw) return true;
+    const uint8_t* p = data + size_t(v) * stride;
+    const float x = raster::ReadFloat(p), y = raster::ReadFloat(p + 4), z = raster::ReadFloat(p + 8),
+                rhw = raster::ReadFloat(p + 12);
+    const float limit = 32768.0f;  // what the software device's fixed point holds
+    return std::isfinite(z) && rhw > 0.0f && std::isfinite(rhw) && x > -limit && x < limit && y > -limit &&
+           y < limit;
+  };
+  bool direct = !c.indices.data || c.baseVertex >= 0;
+  if (c.indices.data || layout.rhw)
+    for (uint32_t k = 0; k < entries && direct; ++k) direct = usable(Entry(c, k));
   GLenum mode = type == raster::prim::TriangleList ? GL_TRIANGLES
                 : type == raster::prim::TriangleStrip ? GL_TRIANGLE_STRIP : GL_TRIANGLE_FAN;
   uint32_t drawCount = entries;
@@ -273,7 +284,7 @@ int32_t GlDevice::Draw(const raster::DeviceState& state, const d3d9::DrawCall& c
       bool inside = true;
       for (int i = 0; i < 3; ++i) {
         v[i] = Entry(c, e[i]);
-        inside = inside && v[i] >= 0 && v[i] < vertexCount;
+        inside = inside && usable(v[i]);
       }
       if (!inside) continue;
       for (int i = 0; i < 3; ++i) indexScratch_.push_back(uint32_t(v[i]));
@@ -284,9 +295,8 @@ int32_t GlDevice::Draw(const raster::DeviceState& state, const d3d9::DrawCall& c
   }
 
   // Vertices: the buffer's memory from its start (the key), or the program's memory.
-  const uint8_t* data = static_cast<const uint8_t*>(c.vertices.data);
   size_t attribBase = 0;
-  const size_t streamBytes = size_t(vertexCount) * c.vertices.stride;
+  const size_t streamBytes = size_t(vertexCount) * stride;
   if (c.vertexKey) {
     const uint8_t* key = static_cast<const uint8_t*>(c.vertexKey);
     attribBase = size_t(data - key);
@@ -295,11 +305,10 @@ int32_t GlDevice::Draw(const raster::DeviceState& state, const d3d9::DrawCall& c
     StreamTo(GL_ARRAY_BUFFER, data, streamBytes);
   }
   // An indexed draw that goes to GL as it is takes its base vertex in the attribute offsets.
-  if (c.indices.data && direct) attribBase += size_t(c.baseVertex) * c.vertices.stride;
-  const GLsizei stride = GLsizei(c.vertices.stride);
+  if (c.indices.data && direct) attribBase += size_t(c.baseVertex) * stride;
   auto at = [&](int32_t offset) { return reinterpret_cast<const void*>(attribBase + size_t(offset)); };
   f_.EnableVertexAttribArray(kPosition);
-  f_.VertexAttribPointer(kPosition, layout.rhw || layout.hasW ? 4 : 3, GL_FLOAT, GL_FALSE, stride, at(0));
+  f_.VertexAttribPointer(kPosition, layout.rhw || layout.hasW ? 4 : 3, GL_FLOAT, GL_FALSE, GLsizei(stride), at(0));
   const struct {
     GLuint location;
     int32_t offset;
@@ -315,7 +324,7 @@ int32_t GlDevice::Draw(const raster::DeviceState& state, const d3d9::DrawCall& c
   for (const auto& a : attributes) {
     if (a.offset >= 0 && a.size > 0) {
       f_.EnableVertexAttribArray(a.location);
-      f_.VertexAttribPointer(a.location, a.size, a.type, a.type == GL_UNSIGNED_BYTE, stride, at(a.offset));
+      f_.VertexAttribPointer(a.location, a.size, a.type, a.type == GL_UNSIGNED_BYTE, GLsizei(stride), at(a.offset));
     } else {
       f_.DisableVertexAttribArray(a.location);
       f_.VertexAttrib4f(a.location, a.fallback[0], a.fallback[1], a.fallback[2], a.fallback[3]);

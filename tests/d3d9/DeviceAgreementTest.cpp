@@ -65,8 +65,8 @@ void FillTexture(IDirect3DTexture9* t) {
   ASSERT_EQ(t->UnlockRect(0), D3D_OK);
 }
 
-// A bumpy grid in front of the camera (two overlapping layers), drawn indexed from buffers, and a
-// pretransformed fan over one corner drawn from memory.
+// A bumpy grid in front of the camera (two overlapping layers), drawn indexed from buffers, and
+// pretransformed triangles drawn from memory: a fan over one corner, a pair in another.
 void DrawScene(IDirect3DDevice9* d) {
   std::vector<LitVertex> v;
   std::vector<uint16_t> idx;
@@ -112,6 +112,12 @@ void DrawScene(IDirect3DDevice9* d) {
                                {26, 20, 0.9f, 0.5f, 0xFF2020FF, 1, 1}, {3, 18, 0.9f, 0.5f, 0x80FFFFFF, 0, 1}};
   d->SetFVF(kScreenFvf);
   EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(ScreenVertex)), D3D_OK);
+  // Two triangles in the lower right, the second with a vertex beyond what a screen position
+  // may be: the software device drops that one, and so must GL (which would draw a part).
+  const ScreenVertex pair[6] = {{40, 30, 0.1f, 1, 0xFFFFFF00, 0, 0}, {62, 30, 0.1f, 1, 0xFFFFFF00, 1, 0},
+                                {40, 46, 0.1f, 1, 0xFFFFFF00, 0, 1}, {62, 32, 0.1f, 1, 0xFF00FFFF, 1, 0},
+                                {40000, 46, 0.1f, 1, 0xFF00FFFF, 1, 1}, {42, 46, 0.1f, 1, 0xFF00FFFF, 0, 1}};
+  EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, pair, sizeof(ScreenVertex)), D3D_OK);
   vb->Release();
   ib->Release();
 }
