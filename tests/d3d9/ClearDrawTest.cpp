@@ -38,7 +38,6 @@ TEST_F(ClearTest, RectsAreCutToTheViewport) {
 }
 
 TEST_F(ClearTest, StencilBitsAreKeptUnlessStencilIsCleared) {
-  if (OnGl()) GTEST_SKIP() << "the GL device keeps depth and stencil in GL only";
   ASSERT_EQ(Create(WindowedParams()), D3D_OK);
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0x5A), D3D_OK);
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0x11), D3D_OK);

@@ -102,11 +102,6 @@ class D3D9Test : public ::testing::Test {
     return pp;
   }
 
-  static bool OnGl() {
-    const char* device = getenv("TESSAROK_DEVICE");
-    return device && std::string(device) == "gl";
-  }
-
   HRESULT Create(D3DPRESENT_PARAMETERS pp, DWORD flags = D3DCREATE_HARDWARE_VERTEXPROCESSING) {
     params_ = pp;
     return d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd_, flags, &params_, &device_);

@@ -304,7 +304,6 @@ int LargestStep(uint32_t a, uint32_t b, bool r565) {
 }
 
 TEST_F(DeviceAgreementTest, TheGlDeviceDrawsEveryStateAsTheSoftwareDeviceDoes) {
-  if (OnGl()) GTEST_SKIP() << "compares both devices itself";
   for (const Case& c : kCases) {
     const std::vector<uint32_t> soft = Draw("software", c), gl = Draw("gl", c);
     ASSERT_EQ(soft.size(), size_t(kWidth * kHeight)) << c.name;
@@ -317,13 +316,14 @@ TEST_F(DeviceAgreementTest, TheGlDeviceDrawsEveryStateAsTheSoftwareDeviceDoes) {
       far += step > 1;
     }
     EXPECT_LE(far, 2) << c.name;
-    if (!c.blends) EXPECT_LE(differ, int(soft.size()) / 50) << c.name;
+    if (!c.blends) {
+      EXPECT_LE(differ, int(soft.size()) / 50) << c.name;
+    }
     printf("%-55s %4d of %zu pixels differ, %d by more than one level\n", c.name, differ, soft.size(), far);
   }
 }
 
 TEST_F(DeviceAgreementTest, TheGlDeviceUploadsAResourceOnceAndAgainOnlyAfterAWritingLock) {
-  if (OnGl()) GTEST_SKIP() << "chooses its device itself";
   setenv("TESSAROK_DEVICE", "gl", 1);
   ASSERT_EQ(Create(WindowedParams(kWidth, kHeight)), D3D_OK);
   unsetenv("TESSAROK_DEVICE");
