@@ -16,7 +16,10 @@ endforeach()
 # The layers call each other both ways through the host seam, so the linker rescans the group.
 add_library(tessarok_platform INTERFACE)
 target_include_directories(tessarok_platform INTERFACE ${TESSAROK_PLATFORM_INCLUDE} ${CMAKE_SOURCE_DIR}/platform)
-target_link_libraries(tessarok_platform INTERFACE Threads::Threads PkgConfig::ISAL m)
+target_link_libraries(tessarok_platform INTERFACE Threads::Threads m)
+if(TARGET PkgConfig::ISAL)
+  target_link_libraries(tessarok_platform INTERFACE PkgConfig::ISAL)
+endif()
 
 # tessarok_link_program(TARGET HOST): link the program, the platform and one host into TARGET.
 function(tessarok_link_program target host)

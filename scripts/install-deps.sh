@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config file
-  libsdl2-dev libstb-dev zlib1g-dev libisal-dev
+  libsdl2-dev libstb-dev zlib1g-dev libisal-dev libfast-float-dev
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
   libassimp-dev

@@ -1,6 +1,5 @@
 #include "Inflation.h"
 
-#include <isa-l/igzip_lib.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -36,7 +35,7 @@ struct Spare {
   std::mutex mutex;
   std::unique_ptr<uint8_t[]> buffer;
   size_t capacity = 0;
-  std::unique_ptr<inflate_state> state;
+  RawInflater state;
 };
 Spare& TheSpare() {
   static Spare spare;
@@ -182,7 +181,8 @@ Status Inflation::Open(const void* payload, size_t size) {
       capacity_ = std::max<size_t>(expected, 1);
       buffer_.reset(new uint8_t[capacity_]);
     }
-    if (!state_) state_.reset(new inflate_state);
+    if (!state_) state_ = NewRawInflater();
+    if (!state_) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     blocks_.clear();
     return Status::OutOfMemory;
@@ -213,33 +213,27 @@ void Inflation::Done(Status status) {
 
 Status Inflation::Step() {
   if (!buffer_ || !state_) return Status::InvalidData;
-  inflate_state* s = state_.get();
   uint8_t* out = buffer_.get();
   const Block& b = blocks_[next_];
-  isal_inflate_init(s);
-  s->crc_flag = ISAL_DEFLATE;
   const size_t dict = std::min(done_, kWindow);
-  if (dict > 0 && isal_inflate_set_dict(s, out + done_ - dict, uint32_t(dict)) != COMP_OK)
+  if (!RawInflateBegin(state_.get(), payload_ + b.in, b.packed, out + done_ - dict, uint32_t(dict)))
     return Status::InvalidData;
-  s->next_in = const_cast<uint8_t*>(payload_ + b.in);
-  s->avail_in = b.packed;
   size_t produced = 0;
-  while (s->block_state != ISAL_BLOCK_FINISH) {
+  for (RawInflateResult r = RawInflateResult::Ok; r != RawInflateResult::End;) {
     // Once the declared size is reached, the stream may only end: one spare byte shows
     // whether it would give more.
     uint8_t spare;
     const bool full = produced == b.raw;
     const size_t room = full ? 1 : std::min(kChunk, b.raw - produced);
-    s->next_out = full ? &spare : out + done_ + produced;
-    s->avail_out = uint32_t(room);
-    if (isal_inflate(s) != ISAL_DECOMP_OK) return Status::InvalidData;
-    const size_t got = room - s->avail_out;
+    size_t got = 0;
+    r = RawInflateRun(state_.get(), full ? &spare : out + done_ + produced, room, &got);
+    if (r == RawInflateResult::Error) return Status::InvalidData;
     if (full) {
-      if (got != 0 || s->block_state != ISAL_BLOCK_FINISH) return Status::InvalidData;
+      if (got != 0 || r != RawInflateResult::End) return Status::InvalidData;
       break;
     }
     // Room left and not finished: the input ran out before the stream ended.
-    if (s->avail_out != 0 && s->block_state != ISAL_BLOCK_FINISH) return Status::InvalidData;
+    if (got != room && r != RawInflateResult::End) return Status::InvalidData;
     produced += got;
     Publish(done_ + produced);
   }

@@ -14,9 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "RawInflate.h"
 #include "XFile.h"
-
-struct inflate_state;
 
 namespace xfile {
 
@@ -64,7 +63,7 @@ class Inflation {
   const uint8_t* payload_ = nullptr;
   std::vector<Block> blocks_;
   std::unique_ptr<uint8_t[]> buffer_;
-  std::unique_ptr<inflate_state> state_;
+  RawInflater state_;
   size_t size_ = 0;
   size_t capacity_ = 0;
   size_t next_ = 0;  // block to inflate next

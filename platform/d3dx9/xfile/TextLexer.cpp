@@ -1,9 +1,10 @@
 #include "TextLexer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
+
+#include <fast_float/fast_float.h>
 
 namespace xfile {
 namespace {
@@ -45,22 +46,11 @@ bool SpecialFloat(std::string_view s, bool negative, float* out) {
 }
 
 // Any spelling from_chars accepts, correctly rounded; out of float range gives infinity or
-// zero, a value rather than an error.
+// zero, a value rather than an error (fast_float's rule too). fast_float rather than
+// std::from_chars: not every C++ library has the floating-point overloads.
 bool SlowFloat(const char* d, const char* e, bool negative, float* out) {
   float f = 0.0f;
-  auto r = std::from_chars(d, e, f, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) {
-    double dv = 0.0;
-    if (std::from_chars(d, e, dv, std::chars_format::general).ec == std::errc()) {
-      f = float(dv);
-    } else {
-      bool tiny = false;
-      for (const char* q = d; q + 1 < r.ptr; ++q)
-        if ((*q == 'e' || *q == 'E') && q[1] == '-') tiny = true;
-      f = tiny ? 0.0f : std::numeric_limits<float>::infinity();
-    }
-    r.ec = std::errc();
-  }
+  const auto r = fast_float::from_chars(d, e, f, fast_float::chars_format::general);
   if (r.ec != std::errc()) return false;
   if (r.ptr == e) {
     *out = negative ? -f : f;

@@ -2,7 +2,7 @@
 #include <string.h>
 
 #include "SdlHost.h"
-#include "SdlKeys.h"
+#include "host/Keys.h"
 
 namespace sdlhost {
 namespace {
@@ -59,8 +59,9 @@ void OnWindowEvent(State& s, const SDL_WindowEvent& we) {
 }
 
 void OnKey(State& s, const SDL_KeyboardEvent& ke) {
-  sdlkeys::KeyCodes codes;
-  if (!sdlkeys::FromScancode(ke.keysym.scancode, &codes)) return;
+  // SDL's scancodes are the USB HID usages.
+  keys::KeyCodes codes;
+  if (!keys::FromUsbUsage(ke.keysym.scancode, &codes)) return;
   const bool down = ke.type == SDL_KEYDOWN;
   s.keys[codes.scanCode & 0xFF] = down ? 0x80 : 0;
   host::Event e{};
