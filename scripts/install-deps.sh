@@ -14,6 +14,8 @@ packages=(
   libegl1 libegl-mesa0 libgl1-mesa-dri libgbm1 libgl1 libglx0 libglx-mesa0
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   xvfb xauth xfonts-base xdotool x11-utils imagemagick python3 python3-xlib
+  # The web build (scripts/web-demo.sh) and its test in a real browser.
+  emscripten dpkg-dev chromium python3-websocket
 )
 
 missing=()

@@ -1,0 +1,104 @@
+// Starting the host: the page's size is the display, the clock, the yields to the browser.
+#include <emscripten.h>
+
+#include "WebHost.h"
+
+namespace webhost {
+namespace {
+
+// The smallest screen the program is given, whatever the viewport: the canvas is scaled to
+// the page.
+constexpr int kMinWidth = 640;
+constexpr int kMinHeight = 480;
+
+// clang-format off
+EM_JS(int, PageReady, (), {
+  var canvas = document.getElementById('canvas');
+  if (!canvas) return 0;
+  if (!window.tessarok) window.tessarok = {frames: 0, exitCode: null};
+  return 1;
+});
+EM_JS(int, ViewportWidth, (), { return window.innerWidth | 0; });
+EM_JS(int, ViewportHeight, (), { return window.innerHeight | 0; });
+EM_JS(int, PageHidden, (), { return document.hidden ? 1 : 0; });
+
+// A message posted to ourselves comes back after the browser has run what was waiting, and
+// without the clamping of timers (setTimeout(0) costs over 4 ms); a hidden tab takes a timer,
+// so that a program looping there does not hold a core.
+EM_ASYNC_JS(void, YieldOnce, (), {
+  if (document.hidden) {
+    await new Promise(function(resolve) { setTimeout(resolve, 0); });
+    return;
+  }
+  if (!Module.tessarokChannel) {
+    var channel = new MessageChannel();
+    channel.waiting = [];
+    channel.port1.onmessage = function() { channel.waiting.shift()(); };
+    Module.tessarokChannel = channel;
+  }
+  var c = Module.tessarokChannel;
+  await new Promise(function(resolve) { c.waiting.push(resolve); c.port2.postMessage(0); });
+});
+// clang-format on
+
+bool StartPage(State& s) {
+  if (!PageReady()) {
+    s.error = "the page has no canvas with the id \"canvas\"";
+    return false;
+  }
+  const int w = ViewportWidth(), h = ViewportHeight();
+  // Animation frames come at the display's rate, which the page is not told; 60 is the common
+  // one and only a hint to the program.
+  s.mode = {w > kMinWidth ? w : kMinWidth, h > kMinHeight ? h : kMinHeight, 60};
+  s.pageHidden = PageHidden() != 0;
+  s.pageFocused = !s.pageHidden;
+  InstallEventHandlers();
+  s.lastYield = host::Now();
+  return true;
+}
+
+}  // namespace
+
+State& S() {
+  static State* state = new State;  // never destroyed: static destructors may still call in
+  return *state;
+}
+
+State& Started() {
+  State& s = S();
+  if (!s.tried) {
+    s.tried = true;
+    s.ok = StartPage(s);
+  }
+  return s;
+}
+
+Window* Find(host::WindowId id) {
+  for (Window& w : S().windows)
+    if (w.id == id) return &w;
+  return nullptr;
+}
+
+void YieldToBrowser() {
+  YieldOnce();
+  S().lastYield = host::Now();
+}
+
+}  // namespace webhost
+
+namespace host {
+
+bool Start() { return webhost::Started().ok; }
+
+const char* StartError() {
+  webhost::State& s = webhost::Started();
+  return s.ok ? "" : s.error.c_str();
+}
+
+DisplayMode GetDisplayMode() { return webhost::Started().mode; }
+
+bool Fault(const char*) { return false; }
+
+double Now() { return emscripten_get_now() * 1e-3; }
+
+}  // namespace host
