@@ -2,12 +2,17 @@
 #   build-web/index.html    the page (platform/host/web/index.html)
 #   build-web/tessarok.js   .wasm, .worker.js: the program on the platform layer and the web host
 #   build-web/tessarok.data the demo scene, read at /Object through the same D3DX code
+#   build-web/tessarok-single.*  the same without threads, for a page that is not cross-origin
+#                           isolated and so has no shared memory (TESSAROK_WEB_THREADS=OFF, built
+#                           in build-web/single and written beside the other)
 #
 #   TESSAROK_ZLIB_SOURCE  a zlib source folder (the script fetches Debian's): the inflate of
 #                         compressed .x files, as ISA-L is x86 code
 #   TESSAROK_DEMO_DIR     the demo scene to package (tools/demogen's output, build/demo)
 set(TESSAROK_ZLIB_SOURCE "" CACHE PATH "zlib source folder")
 set(TESSAROK_DEMO_DIR "" CACHE PATH "demo scene folder (Object/...)")
+option(TESSAROK_WEB_THREADS "Worker threads on shared memory (the page must be cross-origin isolated)" ON)
+set(TESSAROK_WEB_OUTPUT_DIR ${CMAKE_BINARY_DIR} CACHE PATH "where the page and the program go")
 if(NOT EXISTS ${TESSAROK_ZLIB_SOURCE}/inflate.c)
   message(FATAL_ERROR "TESSAROK_ZLIB_SOURCE must name a zlib source folder (scripts/web-demo.sh fetches one)")
 endif()
@@ -15,15 +20,28 @@ if(NOT EXISTS ${TESSAROK_DEMO_DIR}/Object)
   message(FATAL_ERROR "TESSAROK_DEMO_DIR must name a folder with the demo scene's Object/ (build/demo)")
 endif()
 
-# Threads as workers on shared memory; wasm SIMD, with SSE2's intrinsics mapped onto it so the
-# rasteriser's four-pixel spans and the format conversions take their vector paths. -O2: about
-# as fast as -O3 here, and quicker to build.
 # emscripten's tools run on node, which does not look in Debian's node modules by itself.
 set(CMAKE_C_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 
-set(TESSAROK_WEB_FLAGS -pthread -msimd128 -msse2)
+# Threads as workers on shared memory; wasm SIMD, with SSE2's intrinsics mapped onto it so the
+# rasteriser's four-pixel spans and the format conversions take their vector paths. -O2: about
+# as fast as -O3 here, and quicker to build.
+set(TESSAROK_WEB_FLAGS -msimd128 -msse2)
+if(TESSAROK_WEB_THREADS)
+  list(APPEND TESSAROK_WEB_FLAGS -pthread)
+  set(_web_name tessarok)
+  # The page names the pool's size: the raster workers and the inflating thread. A
+  # pthread_create beyond it fails (and the work is done on fewer threads) rather than waiting
+  # for the loop to return to the browser, which it never does.
+  set(_web_threads -sPTHREAD_POOL_SIZE=Module.tessarokPool -sPTHREAD_POOL_SIZE_STRICT=2
+    # Growing shared memory slows the script's views of it, which the page touches once a frame.
+    -Wno-pthreads-mem-growth)
+else()
+  set(_web_name tessarok-single)
+  set(_web_threads)
+endif()
 add_compile_options(${TESSAROK_WEB_FLAGS} -Wall -Wextra -Wno-unused-parameter)
 # Ahead of emscripten's headers: a faster conversion in its SSE2 (platform/host/web/include).
 add_compile_options(-isystem ${CMAKE_SOURCE_DIR}/platform/host/web/include)
@@ -72,18 +90,16 @@ target_link_options(tessarok PRIVATE
   # never yield are left out (asyncify-remove.json): the rasteriser, the reader, the workers.
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sASYNCIFY_REMOVE=@${CMAKE_SOURCE_DIR}/platform/host/web/asyncify-remove.json
-  # The page names the pool's size: the raster workers and the inflating thread. A pthread_create
-  # beyond it fails (and the work is done on fewer threads) rather than waiting for the loop to
-  # return to the browser, which it never does.
-  -sPTHREAD_POOL_SIZE=Module.tessarokPool -sPTHREAD_POOL_SIZE_STRICT=2
-  # Growing shared memory slows the script's views of it, which the page touches once a frame.
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sMAXIMUM_MEMORY=2147483648 -Wno-pthreads-mem-growth
+  ${_web_threads}
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sMAXIMUM_MEMORY=2147483648
   # Windows never maps the first 64 KB, and the API tells atoms and resource numbers from
   # string pointers by that (MAKEINTATOM, MAKEINTRESOURCE); wasm data would start at 1 KB.
   -sGLOBAL_BASE=65536
   -sENVIRONMENT=web,worker
   --preload-file ${TESSAROK_DEMO_DIR}/Object@/Object)
+set_target_properties(tessarok PROPERTIES OUTPUT_NAME ${_web_name}
+  RUNTIME_OUTPUT_DIRECTORY ${TESSAROK_WEB_OUTPUT_DIR})
 set_property(TARGET tessarok APPEND PROPERTY LINK_DEPENDS ${TESSAROK_DEMO_DIR}/Object/QuillastrovenLand.x
   ${CMAKE_SOURCE_DIR}/platform/host/web/asyncify-remove.json)
 
-configure_file(${CMAKE_SOURCE_DIR}/platform/host/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/platform/host/web/index.html ${TESSAROK_WEB_OUTPUT_DIR}/index.html COPYONLY)

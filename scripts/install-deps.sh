@@ -15,7 +15,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   xvfb xauth xfonts-base xdotool x11-utils imagemagick python3 python3-xlib
   # The web build (scripts/web-demo.sh) and its test in a real browser.
-  emscripten dpkg-dev chromium python3-websocket
+  emscripten dpkg-dev chromium python3-websocket python3-pil
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-#   the Linux build's unit, scenario and real-window tests, the 32-bit Windows build, and the
-#   whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer. The last line says
-#   what passed. TESSAROK_JOBS sets the build and test parallelism (default: one per core).
+#   the Linux build's unit, scenario and real-window tests, the web build in headless chromium
+#   (build-web/, built by the test), the 32-bit Windows build, and the whole suite again under
+#   AddressSanitizer and UndefinedBehaviorSanitizer. The last line says what passed.
+#   TESSAROK_JOBS sets the build and test parallelism (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${TESSAROK_JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -34,7 +35,7 @@ if [ "${TESSAROK_SKIP_SANITIZERS:-0}" != "1" ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAROK_SANITIZE=ON
   cmake --build build-asan -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 -LE e2e | tee build-asan/ctest.log
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 -LE "e2e|web" | tee build-asan/ctest.log
   sanitizers="the sanitizer run ($(passed build-asan/ctest.log))"
 fi
 

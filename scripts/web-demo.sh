@@ -20,6 +20,7 @@ while [ $# -gt 0 ]; do
 done
 jobs=$(nproc 2>/dev/null || echo 2)
 native=${TESSAROK_NATIVE_BUILD:-build}
+case "$native" in /*) ;; *) native=$root/$native ;; esac
 out=build-web
 
 scripts/install-deps.sh
@@ -55,9 +56,13 @@ if [ ! -f "$native/demo/Object/QuillastrovenLand.x" ]; then
 fi
 
 echo "== Web build ($out)"
-emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DTESSAROK_ZLIB_SOURCE="$zlib_dir/src" \
-  -DTESSAROK_DEMO_DIR="$root/$native/demo" >/dev/null
+common=(-DCMAKE_BUILD_TYPE=Release -DTESSAROK_ZLIB_SOURCE="$zlib_dir/src" -DTESSAROK_DEMO_DIR="$native/demo")
+emcmake cmake -S . -B "$out" "${common[@]}" >/dev/null
 cmake --build "$out" -j"$jobs"
+# Without threads, for a page served without the isolation headers; written beside the other.
+emcmake cmake -S . -B "$out/single" "${common[@]}" -DTESSAROK_WEB_THREADS=OFF \
+  -DTESSAROK_WEB_OUTPUT_DIR="$root/$out" >/dev/null
+cmake --build "$out/single" -j"$jobs"
 
 if [ "$serve" = 1 ]; then
   exec python3 scripts/web-serve.py "$out" --port "$port"

@@ -23,6 +23,12 @@
 namespace workers {
 namespace {
 
+void RunSerially(uint32_t items, void (*fn)(void*, uint32_t), void* ctx) {
+  for (uint32_t i = 0; i < items; ++i) fn(ctx, i);
+}
+
+#ifdef __EMSCRIPTEN_PTHREADS__
+
 // clang-format off
 EM_JS(int, PageThreadCount, (), {
   if (typeof crossOriginIsolated === 'undefined' || !crossOriginIsolated) return 1;
@@ -32,12 +38,6 @@ EM_JS(int, PageThreadCount, (), {
 // clang-format on
 
 int DefaultCount() { return std::clamp(PageThreadCount(), 1, kMaxWorkers); }
-
-void RunSerially(uint32_t items, void (*fn)(void*, uint32_t), void* ctx) {
-  for (uint32_t i = 0; i < items; ++i) fn(ctx, i);
-}
-
-#ifdef __EMSCRIPTEN_PTHREADS__
 
 struct Job {
   void (*fn)(void*, uint32_t) = nullptr;

@@ -135,9 +135,10 @@ def snapshot(tool, scene, size, out, mouse=()):
     return Image.open(out).convert("RGB")
 
 
-def start_server(page, work):
-    log = open(os.path.join(work, "server.log"), "w")
-    server = subprocess.Popen([sys.executable, SERVER, page, "--port", "0"], stdout=subprocess.PIPE,
+def start_server(page, work, isolated=True):
+    log = open(os.path.join(work, "server.log"), "a")
+    extra = [] if isolated else ["--not-isolated"]
+    server = subprocess.Popen([sys.executable, SERVER, page, "--port", "0"] + extra, stdout=subprocess.PIPE,
                               stderr=log, text=True)
     line = server.stdout.readline()  # the server prints its address once it listens
     if not line.startswith("serving "):
@@ -180,9 +181,24 @@ def wait_frames(dev, count, seconds, what):
     dev.wait_for(f"window.tessarok && window.tessarok.frames >= {count}", seconds, what)
 
 
+def open_page(dev, url, isolated):
+    """Loads the page and waits for its first frames."""
+    started = time.monotonic()
+    dev.call("Page.navigate", url=url)
+    flag = "true" if isolated else "false"
+    dev.wait_for(f"document.readyState !== 'loading' && crossOriginIsolated === {flag}", 30,
+                 "a cross-origin isolated page" if isolated else "a page without isolation")
+    wait_frames(dev, 3, 120, "the first frames")
+    state = dev.evaluate("JSON.stringify(window.tessarok)")
+    print(f"page: {state} ({time.monotonic() - started:.2f} s after navigating)")
+    if dev.evaluate("window.tessarok.exitCode") is not None:
+        raise Failure(f"the program ended at once: {state}")
+
+
 def run(args, work):
     width, height = (int(v) for v in args.size.split("x"))
     server, address = start_server(args.page, work)
+    plain_server = None
     browser = None
     try:
         browser, ws_url = start_browser(work)
@@ -193,16 +209,7 @@ def run(args, work):
                  mobile=False)
         # A headless page has no window to be focused in; the program needs the focus for its device.
         dev.call("Emulation.setFocusEmulationEnabled", enabled=True)
-        url = address + (f"?threads={args.threads}" if args.threads else "")
-        started = time.monotonic()
-        dev.call("Page.navigate", url=url)
-        dev.wait_for("typeof crossOriginIsolated !== 'undefined' && crossOriginIsolated", 30,
-                     "a cross-origin isolated page")
-        wait_frames(dev, 3, 120, "the first frames")
-        state = dev.evaluate("JSON.stringify(window.tessarok)")
-        print(f"page: {state} ({time.monotonic() - started:.2f} s after navigating)")
-        if dev.evaluate("window.tessarok.exitCode") is not None:
-            raise Failure(f"the program ended at once: {state}")
+        open_page(dev, address + (f"?threads={args.threads}" if args.threads else ""), True)
 
         if args.figures:
             return figures(dev, width, height)
@@ -249,6 +256,15 @@ def run(args, work):
         if not status.startswith("ended"):
             raise Failure(f"the page says {status!r} after the end")
         print("ended with exit code 0")
+
+        # Served without the isolation headers, the page has no shared memory and runs the build
+        # without threads: the same picture.
+        plain_server, plain_address = start_server(args.page, work, isolated=False)
+        open_page(dev, plain_address, False)
+        if dev.evaluate("window.tessarok.threads") != 1:
+            raise Failure("the page without isolation does not run on one thread")
+        compare(dev.screenshot(width, height), still, "still without threads", work)
+        print("ok")
         return 0
     except Failure:
         if "dev" in locals():
@@ -261,8 +277,10 @@ def run(args, work):
                 browser.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 browser.kill()
-        server.terminate()
-        server.wait(timeout=10)
+        for s in (server, plain_server):
+            if s:
+                s.terminate()
+                s.wait(timeout=10)
 
 
 def figures(dev, width, height):
