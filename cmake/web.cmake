@@ -86,10 +86,10 @@ target_link_options(tessarok PRIVATE
   # The program's loop blocks; the host yields to the browser from inside it (in PollEvent,
   # WaitForVerticalBlank and MessageBox). ASYNCIFY instruments every function that may be on
   # the stack then, and takes every indirect call to be one that may: the program reaches
-  # Present through the device's COM interface, so indirect calls must count. The parts that
-  # never yield are left out (asyncify-remove.json): the rasteriser, the reader, the workers.
+  # Present through the device's COM interface, so ASYNCIFY_IGNORE_INDIRECT would break it.
+  # Leaving the rasteriser, the reader and the workers out by name (ASYNCIFY_REMOVE) changed
+  # the frame time by less than the noise and the .wasm by 4 %, so everything is left in.
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-  -sASYNCIFY_REMOVE=@${CMAKE_SOURCE_DIR}/platform/host/web/asyncify-remove.json
   ${_web_threads}
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sMAXIMUM_MEMORY=2147483648
   # Windows never maps the first 64 KB, and the API tells atoms and resource numbers from
@@ -99,7 +99,6 @@ target_link_options(tessarok PRIVATE
   --preload-file ${TESSAROK_DEMO_DIR}/Object@/Object)
 set_target_properties(tessarok PROPERTIES OUTPUT_NAME ${_web_name}
   RUNTIME_OUTPUT_DIRECTORY ${TESSAROK_WEB_OUTPUT_DIR})
-set_property(TARGET tessarok APPEND PROPERTY LINK_DEPENDS ${TESSAROK_DEMO_DIR}/Object/QuillastrovenLand.x
-  ${CMAKE_SOURCE_DIR}/platform/host/web/asyncify-remove.json)
+set_property(TARGET tessarok APPEND PROPERTY LINK_DEPENDS ${TESSAROK_DEMO_DIR}/Object/QuillastrovenLand.x)
 
 configure_file(${CMAKE_SOURCE_DIR}/platform/host/web/index.html ${TESSAROK_WEB_OUTPUT_DIR}/index.html COPYONLY)

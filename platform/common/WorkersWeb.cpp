@@ -1,9 +1,12 @@
 // The worker threads of the web build. A browser worker that never returns to its event loop
 // stays on the engine's first, slow compiler tier: workers blocked on a condition variable drew a
 // frame at less than half the speed of one thread. So each worker here parks in its event loop
-// (emscripten_exit_with_live_runtime) and a job reaches it as a dispatched call; the caller takes
-// items itself and then spins on an atomic count of the workers done (the page's main thread may
-// not block, and the wait is a fraction of a frame).
+// (emscripten_exit_with_live_runtime) and is fed by a dispatched call, a session: it takes part in
+// every job that opens while it stays, and goes back to its event loop after 2 ms without one
+// (a dispatch for every job arrived too late to help with most of a frame's small jobs: 4
+// threads drew 1280x1024 in 56 ms, against 19 ms this way). The caller takes items itself and
+// then spins until the workers that joined are done (the page's main thread may not block, and
+// the wait is a fraction of a frame).
 //
 // The thread count is the page's (navigator.hardwareConcurrency, or Module.tessarokThreads
 // where the page sets it); one thread when the page is not cross-origin isolated, as it then has
@@ -39,28 +42,19 @@ EM_JS(int, PageThreadCount, (), {
 
 int DefaultCount() { return std::clamp(PageThreadCount(), 1, kMaxWorkers); }
 
-struct Job {
-  void (*fn)(void*, uint32_t) = nullptr;
-  void* ctx = nullptr;
-  uint32_t items = 0;
-  std::atomic<uint32_t> next{0};
-  std::atomic<uint32_t> done{0};  // workers finished with this job
-};
+// A job is open to workers from the moment ticket holds its generation (high 32 bits) until the
+// caller sets the closed bit; the low bits count the workers that joined it, which the caller
+// waits for. A worker joins with a compare-exchange on the generation it saw, so one that comes
+// late never touches the next job's count. The job's fields are written before it opens and
+// read only by workers that joined it.
+constexpr uint64_t kClosed = 1ull << 31;
+constexpr uint64_t kJoinMask = kClosed - 1;
+// A dispatched worker stays for the next job this long before it goes back to its event loop:
+// a frame's draws come as many small jobs a fraction of a millisecond apart, and a dispatch
+// takes about as long to arrive as a small job takes to run.
+constexpr double kLingerMs = 2.0;
 
-void Work(Job* job) {
-  for (;;) {
-    const uint32_t i = job->next.fetch_add(1, std::memory_order_relaxed);
-    if (i >= job->items) return;
-    job->fn(job->ctx, i);
-  }
-}
-
-// Runs on a worker, from its event loop.
-void RunDispatched(Job* job) {
-  Work(job);
-  job->done.fetch_add(1, std::memory_order_release);
-}
-
+// A worker's thread function: it returns to its event loop at once and lives on there.
 void* Park(void*) {
   emscripten_exit_with_live_runtime();
   return nullptr;
@@ -68,9 +62,62 @@ void* Park(void*) {
 
 struct Pool {
   pthread_t threads[kMaxWorkers];
+  std::atomic<bool> lingering[kMaxWorkers] = {};  // the worker is in a session, watching ticket
   int started = 0;    // worker threads that exist
   int requested = 0;  // threads ParallelFor may use, the caller included; 0 until first asked
   bool running = false;
+
+  uint64_t generation = 0;  // written by Run only
+  std::atomic<uint64_t> ticket{0};
+  std::atomic<int> maxJoin{0};
+  std::atomic<uint32_t> next{0};
+  std::atomic<uint32_t> left{0};
+  void (*fn)(void*, uint32_t) = nullptr;
+  void* ctx = nullptr;
+  uint32_t items = 0;
+
+  void Work() {
+    for (;;) {
+      const uint32_t i = next.fetch_add(1, std::memory_order_relaxed);
+      if (i >= items) return;
+      fn(ctx, i);
+    }
+  }
+
+  bool Join(uint64_t gen) {
+    uint64_t t = ticket.load();
+    for (;;) {
+      if ((t >> 32) != gen || (t & kClosed) || int(t & kJoinMask) >= maxJoin.load(std::memory_order_relaxed))
+        return false;
+      if (ticket.compare_exchange_weak(t, t + 1)) return true;
+    }
+  }
+
+  // A worker's session, run from its event loop: every job that opens while it stays.
+  void Session(int w) {
+    uint64_t seen = 0;  // a generation this session has not taken part in is new to it
+    double idleSince = emscripten_get_now();
+    for (;;) {
+      const uint64_t gen = ticket.load(std::memory_order_acquire) >> 32;
+      if (gen != seen && !(ticket.load() & kClosed)) {
+        seen = gen;
+        if (Join(gen)) {
+          Work();
+          left.fetch_add(1, std::memory_order_release);
+        }
+        idleSince = emscripten_get_now();
+        continue;
+      }
+      if (emscripten_get_now() - idleSince < kLingerMs) continue;
+      // Leaving: the caller dispatches anew to a worker that is not lingering. It looks after
+      // opening its job, and this looks again after saying so: one of the two sees the other.
+      lingering[w].store(false);
+      const uint64_t t = ticket.load();
+      if ((t >> 32) == seen || (t & kClosed)) return;
+      if (lingering[w].exchange(true)) return;  // the caller has dispatched a new session
+      idleSince = emscripten_get_now();
+    }
+  }
 
   // Starts workers up to count - 1. A page whose pool of browser workers is used up refuses
   // pthread_create; the pool then stays smaller.
@@ -88,32 +135,43 @@ struct Pool {
     return requested;
   }
 
-  void Run(uint32_t items, int maxWorkers, void (*fn)(void*, uint32_t), void* ctx) {
-    const int helpers = std::min({maxWorkers - 1, Size() - 1, int(std::min<uint32_t>(items, kMaxWorkers)) - 1});
+  void Run(uint32_t count, int maxWorkers, void (*f)(void*, uint32_t), void* c) {
+    const int helpers = std::min({maxWorkers - 1, Size() - 1, int(std::min<uint32_t>(count, kMaxWorkers)) - 1});
     // A job started from inside a job, or off the page's thread, runs where it is.
     if (helpers <= 0 || running || !emscripten_is_main_runtime_thread()) {
-      RunSerially(items, fn, ctx);
+      RunSerially(count, f, c);
       return;
     }
     running = true;
-    Job job;
-    job.fn = fn;
-    job.ctx = ctx;
-    job.items = items;
-    for (int w = 0; w < helpers; ++w)
-      emscripten_dispatch_to_thread(threads[w], EM_FUNC_SIG_VI, RunDispatched, nullptr, &job);
-    Work(&job);
-    // Every item is taken; the job lives on this stack until every worker has let go of it.
-    while (job.done.load(std::memory_order_acquire) != uint32_t(helpers)) {
+    fn = f;
+    ctx = c;
+    items = count;
+    maxJoin.store(helpers, std::memory_order_relaxed);
+    next.store(0, std::memory_order_relaxed);
+    left.store(0, std::memory_order_relaxed);
+    ticket.store(++generation << 32);  // opens the job; publishes the fields above
+    for (int w = 0; w < helpers; ++w) {
+      if (lingering[w].exchange(true)) continue;
+      emscripten_dispatch_to_thread(threads[w], EM_FUNC_SIG_VI, RunSession, nullptr, w);
+    }
+    Work();
+    // Every item is taken: close the job, then wait for those who joined to finish theirs.
+    const uint64_t t = ticket.fetch_or(kClosed);
+    const uint32_t joined = uint32_t(t & kJoinMask);
+    while (left.load(std::memory_order_acquire) != joined) {
     }
     running = false;
   }
+
+  static void RunSession(int w);
 };
 
 Pool& ThePool() {
   static Pool pool;
   return pool;
 }
+
+void Pool::RunSession(int w) { ThePool().Session(w); }
 
 }  // namespace
 

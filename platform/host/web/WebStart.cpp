@@ -25,19 +25,23 @@ EM_JS(int, PageHidden, (), { return document.hidden ? 1 : 0; });
 // A message posted to ourselves comes back after the browser has run what was waiting, and
 // without the clamping of timers (setTimeout(0) costs over 4 ms); a hidden tab takes a timer,
 // so that a program looping there does not hold a core.
+// tessarok.yields and tessarok.yieldMs count them and the time they took.
 EM_ASYNC_JS(void, YieldOnce, (), {
+  var t = window.tessarok, start = performance.now();
   if (document.hidden) {
     await new Promise(function(resolve) { setTimeout(resolve, 0); });
-    return;
+  } else {
+    if (!Module.tessarokChannel) {
+      var channel = new MessageChannel();
+      channel.waiting = [];
+      channel.port1.onmessage = function() { channel.waiting.shift()(); };
+      Module.tessarokChannel = channel;
+    }
+    var c = Module.tessarokChannel;
+    await new Promise(function(resolve) { c.waiting.push(resolve); c.port2.postMessage(0); });
   }
-  if (!Module.tessarokChannel) {
-    var channel = new MessageChannel();
-    channel.waiting = [];
-    channel.port1.onmessage = function() { channel.waiting.shift()(); };
-    Module.tessarokChannel = channel;
-  }
-  var c = Module.tessarokChannel;
-  await new Promise(function(resolve) { c.waiting.push(resolve); c.port2.postMessage(0); });
+  t.yields = (t.yields || 0) + 1;
+  t.yieldMs = (t.yieldMs || 0) + performance.now() - start;
 });
 // clang-format on
 
