@@ -28,7 +28,10 @@ set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 # Threads as workers on shared memory; wasm SIMD, with SSE2's intrinsics mapped onto it so the
 # rasteriser's four-pixel spans and the format conversions take their vector paths. -O2: about
 # as fast as -O3 here, and quicker to build.
-set(TESSAROK_WEB_FLAGS -msimd128 -msse2)
+# Exceptions caught as in the native build (emscripten's default aborts on a throw): the
+# platform turns bad_alloc into E_OUTOFMEMORY, and a thread that cannot start into work on the
+# caller's thread.
+set(TESSAROK_WEB_FLAGS -msimd128 -msse2 -fexceptions)
 if(TESSAROK_WEB_THREADS)
   list(APPEND TESSAROK_WEB_FLAGS -pthread)
   set(_web_name tessarok)
@@ -100,5 +103,14 @@ target_link_options(tessarok PRIVATE
 set_target_properties(tessarok PROPERTIES OUTPUT_NAME ${_web_name}
   RUNTIME_OUTPUT_DIRECTORY ${TESSAROK_WEB_OUTPUT_DIR})
 set_property(TARGET tessarok APPEND PROPERTY LINK_DEPENDS ${TESSAROK_DEMO_DIR}/Object/QuillastrovenLand.x)
+
+# The reader with zlib's inflate on the real compressed test files, under node (tests/web).
+if(NOT TESSAROK_WEB_THREADS)
+  add_executable(xfile_web_check ${CMAKE_SOURCE_DIR}/tests/web/XFileWebCheck.cpp)
+  target_link_libraries(xfile_web_check PRIVATE xfile)
+  # Instantiated at once from the file: emscripten would fetch() it, which node cannot for a path.
+  target_link_options(xfile_web_check PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
+    -sWASM_ASYNC_COMPILATION=0)
+endif()
 
 configure_file(${CMAKE_SOURCE_DIR}/platform/host/web/index.html ${TESSAROK_WEB_OUTPUT_DIR}/index.html COPYONLY)

@@ -8,4 +8,5 @@ done
 /usr/bin/python3 -c "import websocket, PIL" 2>/dev/null ||
   { echo "SKIP: python3-websocket or python3-pil is missing (scripts/install-deps.sh)"; exit 77; }
 scripts/web-demo.sh --no-serve || { echo "FAIL: the web build"; exit 1; }
+node build-web/single/xfile_web_check.js tests/data/x || { echo "FAIL: the reader's web build"; exit 1; }
 exec /usr/bin/python3 tests/web/browser_test.py --page build-web --snapshot "$1" --scene "$2" --size 640x480
