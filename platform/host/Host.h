@@ -1,8 +1,9 @@
-// The one seam between the platform layer and the outside world. Two hosts implement it:
-// host/sdl (a real window, full screen, relative mouse, keyboard, paced present) and
+// The one seam between the platform layer and the outside world. Three hosts implement it:
+// host/sdl (a real window, full screen, relative mouse, keyboard, paced present),
 // host/headless (no display: scripted events, input, message-box answers and faults, captured
-// frames). A program is linked with exactly one of them. Everything here runs on the program's
-// one thread.
+// frames) and host/web (a browser page: a canvas, pointer lock, animation-frame present; it
+// yields to the browser inside PollEvent, WaitForVerticalBlank and MessageBox). A program is
+// linked with exactly one of them. Everything here runs on the program's one thread.
 //
 // Conventions: texts are UTF-8 (the Win32 layer converts from the ANSI code page); sizes and
 // positions are pixels on the primary display, origin top-left.

@@ -6,8 +6,9 @@
 
 Serves the page cross-origin isolated on a free port of 127.0.0.1, loads it at the given size,
 and checks what a user would see against the headless host's snapshot of the same scene at the
-same size: the first frames, the view after relative mouse motion under the pointer lock, and the
-end on Escape with exit code 0. --figures prints the time to the first frame and the frame time
+same size: the first frames, no frames without the focus (the lost device) and frames again with it, the
+view after relative mouse motion under the pointer lock, the end on Escape with exit code 0, and
+the page served without the isolation headers (the build without threads). --figures prints the time to the first frame and the frame time
 instead of stopping at the first frames.
 
 Every wait has a deadline; nothing sleeps for a fixed time to let something happen.
@@ -216,6 +217,18 @@ def run(args, work):
 
         still = snapshot(args.snapshot, args.scene, (width, height), os.path.join(work, "still.png"))
         compare(dev.screenshot(width, height), still, "still", work)
+
+        # Focus loss is the lost device: nothing is presented while the loop goes on (it yields to
+        # the browser by itself); with the focus back the device is reset and frames come again.
+        dev.evaluate("window.dispatchEvent(new FocusEvent('blur')); 1")
+        lost_at = frames(dev)
+        yields = dev.evaluate("window.tessarok.yields || 0")
+        dev.wait_for(f"(window.tessarok.yields || 0) >= {yields + 20}", 30, "the loop running without the focus")
+        if frames(dev) > lost_at + 1:
+            raise Failure(f"frames went on without the focus: {lost_at} -> {frames(dev)}")
+        dev.evaluate("window.dispatchEvent(new FocusEvent('focus')); 1")
+        wait_frames(dev, frames(dev) + 3, 60, "frames once the focus is back")
+        print("focus loss: no frames until the focus came back")
 
         # The first click takes the pointer lock; motion then turns the view.
         dev.call("Input.dispatchMouseEvent", type="mouseMoved", x=width // 2, y=height // 2)
