@@ -271,12 +271,13 @@ def run(args, work):
         print("ended with exit code 0")
 
         # Served without the isolation headers, the page has no shared memory and runs the build
-        # without threads: the same picture.
+        # without threads: the same picture, here also through the path for browsers without
+        # WebGL2 (putImageData).
         plain_server, plain_address = start_server(args.page, work, isolated=False)
-        open_page(dev, plain_address, False)
+        open_page(dev, plain_address + "?webgl=0", False)
         if dev.evaluate("window.tessarok.threads") != 1:
             raise Failure("the page without isolation does not run on one thread")
-        compare(dev.screenshot(width, height), still, "still without threads", work)
+        compare(dev.screenshot(width, height), still, "still without threads or WebGL2", work)
         print("ok")
         return 0
     except Failure:

@@ -15,8 +15,9 @@ EM_JS(void, ShowFrame, (const void* pixels, int width, int height, int pitch, in
   var p = Module.tessarokPresent;
   if (!p) {
     p = Module.tessarokPresent = {};
-    var gl = canvas.getContext('webgl2', {alpha: false, antialias: false, depth: false, stencil: false,
-                                          preserveDrawingBuffer: false});
+    // Module.tessarokNoWebGL (the page's ?webgl=0) takes the path of a browser without WebGL2.
+    var gl = Module.tessarokNoWebGL ? null : canvas.getContext('webgl2', {alpha: false, antialias: false,
+                                                                         depth: false, stencil: false});
     if (gl) {
       // One triangle over the whole canvas: texture coordinates 0..1 across it, row 0 at the top.
       var vs = '#version 300 es\nout vec2 uv;\nvoid main() {\n' +
