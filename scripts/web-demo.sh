@@ -18,7 +18,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TESSAROK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 native=${TESSAROK_NATIVE_BUILD:-build}
 case "$native" in /*) ;; *) native=$root/$native ;; esac
 out=build-web

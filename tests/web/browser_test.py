@@ -129,7 +129,7 @@ def compare(picture, reference, what, work):
 
 
 def snapshot(tool, scene, size, out, mouse=()):
-    args = [tool, "--size", f"{size[0]}x{size[1]}", "--frames", str(len(mouse) + 2), "--out", out]
+    args = [tool, "--size", f"{size[0]}x{size[1]}", "--frames", str(len(mouse) + 2), "--strict", "--out", out]
     for dx, dy in mouse:
         args += ["--mouse", f"{dx},{dy}"]
     subprocess.run(args, cwd=scene, check=True, timeout=120)
