@@ -6,10 +6,11 @@
 
 Serves the page cross-origin isolated on a free port of 127.0.0.1, loads it at the given size,
 and checks what a user would see against the headless host's snapshot of the same scene at the
-same size: the first frames, no frames without the focus (the lost device) and frames again with it, the
-view after relative mouse motion under the pointer lock, the end on Escape with exit code 0, and
-the page served without the isolation headers (the build without threads). --figures prints the time to the first frame and the frame time
-instead of stopping at the first frames.
+same size: the first frames; no frames without the focus or in a hidden tab (the lost device),
+and frames again after; the view after relative mouse motion under the pointer lock; the end on
+Escape with exit code 0; and the page served without the isolation headers (the build without
+threads, drawing without WebGL2). --figures prints the time to the first frame and the frame
+time instead of checking.
 
 Every wait has a deadline; nothing sleeps for a fixed time to let something happen.
 """
@@ -39,6 +40,19 @@ MIN_CLOSE = 0.99
 # Mouse motion sent in this many moves, the k-th before the program's frame k at the earliest.
 MOUSE_DX = 240
 MOUSE_MOVES = 4
+
+
+# How the page loses and regains what the device needs, as the browser tells it: the window's
+# focus, and the tab's visibility (document.hidden, which a headless page cannot change for
+# real, so it is overridden for the page's handlers to read).
+_HIDE = ("Object.defineProperty(document, 'hidden', {configurable: true, get: () => %s});"
+         "Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => '%s'});"
+         "document.dispatchEvent(new Event('visibilitychange'))")
+LOST_DEVICE = [
+    ("without the focus", "window.dispatchEvent(new FocusEvent('blur'))",
+     "window.dispatchEvent(new FocusEvent('focus'))"),
+    ("in a hidden tab", _HIDE % ("true", "hidden"), _HIDE % ("false", "visible")),
+]
 
 
 class Failure(Exception):
@@ -218,17 +232,19 @@ def run(args, work):
         still = snapshot(args.snapshot, args.scene, (width, height), os.path.join(work, "still.png"))
         compare(dev.screenshot(width, height), still, "still", work)
 
-        # Focus loss is the lost device: nothing is presented while the loop goes on (it yields to
-        # the browser by itself); with the focus back the device is reset and frames come again.
-        dev.evaluate("window.dispatchEvent(new FocusEvent('blur')); 1")
-        lost_at = frames(dev)
-        yields = dev.evaluate("window.tessarok.yields || 0")
-        dev.wait_for(f"(window.tessarok.yields || 0) >= {yields + 20}", 30, "the loop running without the focus")
-        if frames(dev) > lost_at + 1:
-            raise Failure(f"frames went on without the focus: {lost_at} -> {frames(dev)}")
-        dev.evaluate("window.dispatchEvent(new FocusEvent('focus')); 1")
-        wait_frames(dev, frames(dev) + 3, 60, "frames once the focus is back")
-        print("focus loss: no frames until the focus came back")
+        # Focus loss and a hidden tab are the lost device: nothing is presented while the loop goes
+        # on (it yields to the browser by itself); once they are over the device is reset and
+        # frames come again.
+        for what, lose, regain in LOST_DEVICE:
+            dev.evaluate(lose + "; 1")
+            lost_at = frames(dev)
+            yields = dev.evaluate("window.tessarok.yields || 0")
+            dev.wait_for(f"(window.tessarok.yields || 0) >= {yields + 20}", 30, f"the loop running, {what}")
+            if frames(dev) > lost_at + 1:
+                raise Failure(f"frames went on, {what}: {lost_at} -> {frames(dev)}")
+            dev.evaluate(regain + "; 1")
+            wait_frames(dev, frames(dev) + 3, 60, f"frames again after {what}")
+            print(f"{what}: no frames, then frames again")
 
         # The first click takes the pointer lock; motion then turns the view.
         dev.call("Input.dispatchMouseEvent", type="mouseMoved", x=width // 2, y=height // 2)
