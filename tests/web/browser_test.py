@@ -8,7 +8,8 @@ Serves the page cross-origin isolated on a free port of 127.0.0.1, loads it at t
 and checks what a user would see against the headless host's snapshot of the same scene at the
 same size: the first frames; no frames without the focus or in a hidden tab (the lost device),
 and frames again after; the view after relative mouse motion under the pointer lock; the end on
-Escape with exit code 0; and the page served without the isolation headers (the build without
+Escape with exit code 0; a message box (an error asked for with ?fault=) as a modal dialog;
+and the page served without the isolation headers (the build without
 threads, drawing without WebGL2). --figures prints the time to the first frame and the frame
 time instead of checking.
 
@@ -196,13 +197,15 @@ def wait_frames(dev, count, seconds, what):
     dev.wait_for(f"window.tessarok && window.tessarok.frames >= {count}", seconds, what)
 
 
-def open_page(dev, url, isolated):
-    """Loads the page and waits for its first frames."""
+def open_page(dev, url, isolated, frames_first=True):
+    """Loads the page and waits for its first frames (or only for the page)."""
     started = time.monotonic()
     dev.call("Page.navigate", url=url)
     flag = "true" if isolated else "false"
     dev.wait_for(f"document.readyState !== 'loading' && crossOriginIsolated === {flag}", 30,
                  "a cross-origin isolated page" if isolated else "a page without isolation")
+    if not frames_first:
+        return
     wait_frames(dev, 3, 120, "the first frames")
     state = dev.evaluate("JSON.stringify(window.tessarok)")
     print(f"page: {state} ({time.monotonic() - started:.2f} s after navigating)")
@@ -285,6 +288,26 @@ def run(args, work):
         if not status.startswith("ended"):
             raise Failure(f"the page says {status!r} after the end")
         print("ended with exit code 0")
+
+        # An error the program reports with a message box: a modal dialog in the page, the loop
+        # waiting in it; the program goes on (here: to its end) once the button is clicked.
+        open_page(dev, address + "?fault=DirectInput8Create", True, frames_first=False)
+        text = dev.wait_for("document.querySelector('dialog[open]') && "
+                            "document.querySelector('dialog[open]').textContent", 30, "the message box")
+        if "DirectInput8Create Error" not in text:
+            raise Failure(f"the message box says {text!r}")
+        if dev.evaluate("window.tessarok.exitCode") is not None:
+            raise Failure("the program did not wait in its message box")
+        box = dev.evaluate("JSON.stringify(document.querySelector('dialog[open] button').getBoundingClientRect())")
+        box = json.loads(box)
+        x, y = box["x"] + box["width"] / 2, box["y"] + box["height"] / 2
+        for kind in ("mousePressed", "mouseReleased"):
+            dev.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+        code = dev.wait_for("window.tessarok.exitCode !== null && String(window.tessarok.exitCode)", 30,
+                            "the end after the message box")
+        if code != "0" or dev.evaluate("document.querySelector('dialog[open]')") is not None:
+            raise Failure(f"after the message box: exit code {code}, the dialog still open or not")
+        print("message box: shown, answered, the program ended with exit code 0")
 
         # Served without the isolation headers, the page has no shared memory and runs the build
         # without threads: the same picture, here also through the path for browsers without

@@ -21,6 +21,12 @@ EM_JS(int, PageReady, (), {
 EM_JS(int, ViewportWidth, (), { return window.innerWidth | 0; });
 EM_JS(int, ViewportHeight, (), { return window.innerHeight | 0; });
 EM_JS(int, PageHidden, (), { return document.hidden ? 1 : 0; });
+// The page's ?fault=NAME (repeatable): the named operations fail, as a test script asks the
+// headless host; how the program's error paths look in a browser.
+EM_JS(int, PageAsksFault, (const char* name), {
+  var faults = Module['tessarokFaults'];
+  return faults && faults.indexOf(UTF8ToString(name)) >= 0 ? 1 : 0;
+});
 
 // A message posted to ourselves comes back after the browser has run what was waiting, and
 // without the clamping of timers (setTimeout(0) costs over 4 ms); a hidden tab takes a timer,
@@ -101,7 +107,7 @@ const char* StartError() {
 
 DisplayMode GetDisplayMode() { return webhost::Started().mode; }
 
-bool Fault(const char*) { return false; }
+bool Fault(const char* name) { return name && webhost::Started().ok && webhost::PageAsksFault(name); }
 
 double Now() { return emscripten_get_now() * 1e-3; }
 
