@@ -75,7 +75,7 @@ set(TESSAROK_ZLIB_TARGET web_zlib)
 set(TESSAROK_PLATFORM_INCLUDE ${CMAKE_SOURCE_DIR}/platform/include)
 foreach(dir
     platform/common platform/raster platform/d3dx9/xfile platform/d3dx9/image platform/d3dx9
-    platform/d3d9 platform/win32 platform/dinput8 platform/host/web)
+    platform/gl platform/d3d9 platform/win32 platform/dinput8 platform/host/web)
   add_subdirectory(${dir})
 endforeach()
 include(cmake/program.cmake)
