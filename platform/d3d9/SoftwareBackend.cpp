@@ -30,9 +30,8 @@ class SoftwareBackend final : public Backend {
                                c.baseVertex, c.startIndex, c.primitiveCount);
   }
 
-  // The rasteriser works at once today; a deferring rasteriser flushes the target's queued
-  // work here.
-  void Finish() override {}
+  // The rasteriser queues the frame's clears and draws (Raster.h): they are drawn here.
+  void Finish() override { raster::Flush(); }
 
   void ReadTarget(const void*) override {}
   void TargetWritten(const void*) override {}

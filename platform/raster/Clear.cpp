@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Frame.h"
 #include "Output.h"
 #include "Raster.h"
-#include "common/Workers.h"
 
 namespace raster {
 
 namespace {
 
-struct Box {
-  int32_t x1, y1, x2, y2;
-};
+using Box = ClearBox;
 
 Box Intersect(Box a, Box b) {
   return Box{std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2),
@@ -32,6 +30,8 @@ Box ViewportBox(const DeviceState& state) {
   }
   return b;
 }
+
+}  // namespace
 
 void ClearRows(const RenderTarget& t, Box b, uint32_t flags, uint32_t color, float z,
                uint32_t stencil) {
@@ -74,42 +74,10 @@ void ClearRows(const RenderTarget& t, Box b, uint32_t flags, uint32_t color, flo
   }
 }
 
-struct ClearJob {
-  const RenderTarget* t;
-  Box b;
-  uint32_t flags, color, stencil;
-  float z;
-};
-
-constexpr int32_t kClearRows = 32;
-
-void ClearItem(void* p, uint32_t item) {
-  const ClearJob& j = *static_cast<const ClearJob*>(p);
-  Box rows = j.b;
-  rows.y1 = j.b.y1 + int32_t(item) * kClearRows;
-  rows.y2 = std::min(j.b.y2, rows.y1 + kClearRows);
-  ClearRows(*j.t, rows, j.flags, j.color, j.z, j.stencil);
-}
-
-// Large clears (a full-screen one is 12 MB at 1920x1080) are cut into row bands for the workers.
-void ClearBox(const RenderTarget& t, Box b, uint32_t flags, uint32_t color, float z,
-              uint32_t stencil) {
-  if (b.x1 >= b.x2 || b.y1 >= b.y2) return;
-  const int64_t area = int64_t(b.x2 - b.x1) * (b.y2 - b.y1);
-  if (area < 65536) {
-    ClearRows(t, b, flags, color, z, stencil);
-    return;
-  }
-  ClearJob job{&t, b, flags, color, stencil, z};
-  workers::ParallelFor(uint32_t((b.y2 - b.y1 + kClearRows - 1) / kClearRows), workers::WorkerCount(),
-                       ClearItem, &job);
-}
-
-}  // namespace
 
 void Clear(const DeviceState& state, const RenderTarget& target, uint32_t flags, uint32_t color,
            float z, uint32_t stencil) {
-  ClearBox(target, ViewportBox(state), flags, color, z, stencil);
+  QueueClear(target, ViewportBox(state), flags, color, z, stencil);
 }
 
 void ClearRects(const DeviceState& state, const RenderTarget& target, const RasterRect* rects,
@@ -121,7 +89,7 @@ void ClearRects(const DeviceState& state, const RenderTarget& target, const Rast
   const Box view = ViewportBox(state);
   for (uint32_t i = 0; i < rectCount; ++i) {
     const RasterRect& r = rects[i];
-    ClearBox(target, Intersect(view, Box{r.x1, r.y1, r.x2, r.y2}), flags, color, z, stencil);
+    QueueClear(target, Intersect(view, Box{r.x1, r.y1, r.x2, r.y2}), flags, color, z, stencil);
   }
 }
 

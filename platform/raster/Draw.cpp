@@ -1,57 +1,24 @@
-// DrawIndexed: checks the streams, runs the vertex stage once over the vertices the draw's
-// entries name, then in passes of a bounded number of primitives: assembly + set-up by primitive
-// chunk, each chunk binning its triangles by row band, then rasterisation band by band. Chunks,
-// bands and vertex ranges are fixed sizes, so the work items do not depend on the thread count.
+// DrawIndexed: checks the streams, finds the vertices the draw's entries name, prepares the
+// vertex and pixel stages for the draw's states and hands it all to the frame's queue
+// (Frame.h), which draws it.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "Assembly.h"
 #include "Clip.h"
-#include "PixelStage.h"
+#include "Frame.h"
 #include "Raster.h"
-#include "Rasterise.h"
-#include "Setup.h"
 #include "VertexFetch.h"
 #include "VertexStage.h"
-#include "common/Workers.h"
 
 namespace raster {
 
 namespace {
 
-// Small enough that the program's smaller subsets (a few hundred triangles) still spread over
-// every thread; each chunk costs one walk of its bin list per band.
-constexpr uint32_t kVertexChunk = 128;
-constexpr uint32_t kPrimitiveChunk = 128;
-constexpr uint32_t kBigChunk = 512;          // for draws of kBigDraw primitives or more
-constexpr uint32_t kBigDraw = 16384;
-constexpr uint32_t kPassPrimitives = 32768;  // bounds the set-up memory of one pass
-constexpr uint32_t kChunksPerPass = kPassPrimitives / kPrimitiveChunk;
-constexpr int32_t kBandShift = 3;        // bands of 8 rows
-constexpr int64_t kParallelArea = 16384;  // pixels of bounding box worth sharing out
-
-struct Chunk {
-  std::vector<TriSetup> tris;
-  std::vector<uint32_t> binStart;  // per band: first entry in binTris (bands + 1 entries)
-  std::vector<uint32_t> binTris;   // triangle numbers, band by band, in primitive order
-};
-
-struct DrawScratch {
-  std::vector<ClipVertex> clip;
-  std::vector<ScreenVertex> screen;
-  std::vector<uint8_t> used;  // MarkVertices' marks, all zero between draws
-  Chunk chunks[kChunksPerPass];
-};
-
-// Room for what a chunk usually holds, made once, so a steady stream of frames whose triangles
-// come and go with the camera does not keep growing the lists.
-constexpr size_t kChunkTrisReserve = 2;   // times the chunk size
-constexpr size_t kChunkBinsReserve = 32;
-
-DrawScratch& Scratch() {
-  static thread_local DrawScratch s;
-  return s;
+// MarkVertices' marks, all zero between draws.
+std::vector<uint8_t>& Marks() {
+  static thread_local std::vector<uint8_t> marks;
+  return marks;
 }
 
 // Only ever grows: shrinking and growing again would value-initialise the elements each draw.
@@ -84,36 +51,6 @@ bool ClipRect(const DeviceState& state, const RenderTarget& t, const PixelContex
   ctx->clipX2 = static_cast<int32_t>(x2);
   ctx->clipY2 = static_cast<int32_t>(y2);
   return true;
-}
-
-struct VertexJob {
-  const VertexStageSetup* setup;
-  const uint8_t* data;
-  uint32_t stride, first, count;
-  const uint8_t* used;  // null: every vertex of the range
-  ClipVertex* cv;
-  ScreenVertex* sv;
-};
-
-// The subsets of a mesh draw overlapping ranges of one vertex buffer, often with few of the
-// range's vertices each: only the vertices an entry names go through the vertex stage (the
-// others are never read), in runs so the stage still sees long stretches.
-void VertexItem(void* p, uint32_t item) {
-  const VertexJob& j = *static_cast<const VertexJob*>(p);
-  const uint32_t begin = item * kVertexChunk;
-  const uint32_t end = begin + std::min(kVertexChunk, j.count - begin);
-  if (!j.used) {
-    RunVertexStage(*j.setup, j.data, j.stride, j.first + begin, end - begin, j.cv + begin,
-                   j.sv + begin);
-    return;
-  }
-  for (uint32_t i = begin; i < end;) {
-    while (i < end && !j.used[i]) ++i;
-    const uint32_t run = i;
-    while (i < end && j.used[i]) ++i;
-    if (i > run)
-      RunVertexStage(*j.setup, j.data, j.stride, j.first + run, i - run, j.cv + run, j.sv + run);
-  }
 }
 
 // Index data from the program may sit at any address.
@@ -162,58 +99,6 @@ uint8_t* MarkVertices(const uint8_t* idx, uint32_t entries, int64_t base, int64_
   return m;
 }
 
-struct PassJob {
-  const AssemblyInput* input;
-  uint32_t begin, end;  // primitives of this pass
-  uint32_t chunkSize;   // primitives per chunk
-  Chunk* chunks;
-  int32_t band0, bands;  // bands covering the clip rectangle
-  TriangleFn triangle;
-  const PixelContext* px;
-};
-
-void SetupItem(void* p, uint32_t item) {
-  const PassJob& j = *static_cast<const PassJob*>(p);
-  Chunk& c = j.chunks[item];
-  const uint32_t b = j.begin + item * j.chunkSize;
-  const uint32_t e = std::min(j.end, b + j.chunkSize);
-  if (c.tris.capacity() < kChunkTrisReserve * j.chunkSize)
-    c.tris.reserve(kChunkTrisReserve * j.chunkSize);
-  if (c.binTris.capacity() < kChunkBinsReserve * j.chunkSize)
-    c.binTris.reserve(kChunkBinsReserve * j.chunkSize);
-  c.tris.clear();
-  AssemblePrimitives(*j.input, b, e, &c.tris);
-  // Counting sort of the triangles into the bands they touch.
-  c.binStart.assign(size_t(j.bands) + 1, 0);
-  for (const TriSetup& t : c.tris)
-    for (int32_t band = (t.y0 >> kBandShift) - j.band0; band <= (t.y1 >> kBandShift) - j.band0;
-         ++band)
-      ++c.binStart[band + 1];
-  for (int32_t band = 0; band < j.bands; ++band) c.binStart[band + 1] += c.binStart[band];
-  c.binTris.resize(c.binStart[j.bands]);
-  std::vector<uint32_t>& fill = c.binStart;  // walks forward, then is shifted back
-  for (uint32_t i = 0; i < c.tris.size(); ++i) {
-    const TriSetup& t = c.tris[i];
-    for (int32_t band = (t.y0 >> kBandShift) - j.band0; band <= (t.y1 >> kBandShift) - j.band0;
-         ++band)
-      c.binTris[fill[band]++] = i;
-  }
-  for (int32_t band = j.bands; band > 0; --band) fill[band] = fill[band - 1];
-  fill[0] = 0;
-}
-
-void BandItem(void* p, uint32_t item) {
-  const PassJob& j = *static_cast<const PassJob*>(p);
-  const int32_t band = int32_t(item);
-  const int32_t y0 = (j.band0 + band) << kBandShift, y1 = y0 + (1 << kBandShift);
-  const uint32_t chunks = (j.end - j.begin + j.chunkSize - 1) / j.chunkSize;
-  for (uint32_t c = 0; c < chunks; ++c) {  // chunks in primitive order
-    const Chunk& ch = j.chunks[c];
-    for (uint32_t k = ch.binStart[band]; k < ch.binStart[band + 1]; ++k)
-      j.triangle(*j.px, ch.tris[ch.binTris[k]], y0, y1);
-  }
-}
-
 }  // namespace
 
 int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
@@ -257,7 +142,7 @@ int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
   in.setup.flat = state.renderStates[rs::ShadeMode] == shade::Flat;
 
   // The range of stream vertices the draw reads; out-of-range entries only drop their triangles.
-  DrawScratch& scratch = Scratch();
+  std::vector<uint8_t>& marks = Marks();
   int64_t lo = INT64_MAX, hi = -1;
   uint8_t* used = nullptr;
   if (indices.data) {
@@ -265,9 +150,9 @@ int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
                            size_t(startIndex) * indices.indexSize;
     used = indices.indexSize == 2
                ? MarkVertices<uint16_t>(first, entries, baseVertexIndex, stream.vertexCount,
-                                        &scratch.used, &lo, &hi)
+                                        &marks, &lo, &hi)
                : MarkVertices<uint32_t>(first, entries, baseVertexIndex, stream.vertexCount,
-                                        &scratch.used, &lo, &hi);
+                                        &marks, &lo, &hi);
   } else {
     lo = in.reader.Get(0);
     hi = in.reader.Get(entries - 1);
@@ -279,47 +164,20 @@ int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
   const Viewport& vp = state.viewport;
   in.viewport = MakeViewportMap(float(vp.X), float(vp.Y), float(vp.Width), float(vp.Height),
                                 vp.MinZ, vp.MaxZ);
-  VertexStageSetup vs;
-  PrepareVertexStage(state, layout, in.viewport, &vs);
-
-  const int threads = workers::WorkerCount();
-  VertexJob vjob{&vs, static_cast<const uint8_t*>(stream.data), stream.stride,
-                 static_cast<uint32_t>(lo), in.vertexCount, used,
-                 AtLeast(&scratch.clip, in.vertexCount), AtLeast(&scratch.screen, in.vertexCount)};
-  workers::ParallelFor((in.vertexCount + kVertexChunk - 1) / kVertexChunk, threads, VertexItem,
-                       &vjob);
+  DrawCall call;
+  call.in = in;
+  PrepareVertexStage(state, layout, call.in.viewport, &call.vs);
+  call.px = px;
+  call.triangle = ChooseTriangle(px);
+  call.in.setup.attrCount = TriangleAttributes(call.triangle);
+  call.vertices = static_cast<const uint8_t*>(stream.data) + size_t(lo) * stream.stride;
+  call.stride = stream.stride;
+  call.used = used;
+  call.primitives = prims;
+  QueueDraw(call);
   if (used) std::fill(used, used + in.vertexCount, uint8_t(0));
-  in.cv = vjob.cv;
-  in.sv = vjob.sv;
-
-  PassJob job;
-  job.input = &in;
-  job.chunks = scratch.chunks;
-  job.band0 = in.setup.clipY1 >> kBandShift;
-  job.bands = ((in.setup.clipY2 - 1) >> kBandShift) - job.band0 + 1;
-  job.triangle = ChooseTriangle(px);
-  in.setup.attrCount = TriangleAttributes(job.triangle);
-  job.px = &px;
-  // Big draws have work enough in bigger chunks, and fewer of them for each band to walk.
-  job.chunkSize = prims >= kBigDraw ? kBigChunk : kPrimitiveChunk;
-  const uint32_t passPrimitives = kPassPrimitives;
-  for (uint32_t begin = 0; begin < prims; begin += passPrimitives) {
-    job.begin = begin;
-    job.end = std::min(prims, begin + passPrimitives);
-    const uint32_t chunks = (job.end - job.begin + job.chunkSize - 1) / job.chunkSize;
-    workers::ParallelFor(chunks, threads, SetupItem, &job);
-    // Small work is not worth waking anyone for (the pixels are the same either way); the
-    // bounding boxes say how much there is, so two triangles covering the screen still spread.
-    int64_t area = 0;
-    for (uint32_t c = 0; c < chunks && area < kParallelArea; ++c)
-      for (const TriSetup& t : scratch.chunks[c].tris)
-        area += int64_t(t.x1 - t.x0 + 1) * (t.y1 - t.y0 + 1);
-    if (area == 0) continue;
-    workers::ParallelFor(uint32_t(job.bands), area >= kParallelArea ? threads : 1, BandItem, &job);
-  }
   return kOk;
 }
 
-void SetThreadCount(int count) { workers::SetThreadCount(count); }
 
 }  // namespace raster

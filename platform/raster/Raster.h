@@ -91,8 +91,16 @@ int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
                     const VertexStream& stream, uint32_t primitiveType, const IndexStream& indices,
                     int32_t baseVertexIndex, uint32_t startIndex, uint32_t primitiveCount);
 
-// Worker threads used by DrawIndexed (0 = one per core, 1 = draw on the calling thread). The
-// pixels do not depend on this. Call it while no draw is running.
+// Clear, ClearRects and DrawIndexed may only queue their work (on more than one thread they do):
+// it is drawn at the latest by Flush, which returns when every queued pixel is written. Until
+// then the queue holds copies of the states, vertices and indices of its draws, but not of the
+// target's memory nor of the texture pixels: call Flush before reading, writing or freeing
+// either (present, lock, read back, reset, a texture's update or release). Cheap when nothing
+// waits.
+void Flush();
+
+// Worker threads used by Clear and DrawIndexed (0 = one per core, 1 = draw on the calling
+// thread, at once). The pixels do not depend on this. Flushes first.
 void SetThreadCount(int count);
 
 }  // namespace raster

@@ -2,6 +2,7 @@
 // and states have to reach it (the rasteriser's own tests cover the pipeline in depth).
 #include "D3D9Fixture.h"
 #include "d3d9/Direct3DSurface9.h"
+#include "raster/Raster.h"
 
 namespace d3d9test {
 namespace {
@@ -46,6 +47,7 @@ TEST_F(ClearTest, StencilBitsAreKeptUnlessStencilIsCleared) {
   // Depth buffers are not lockable through the API; read the words the rasteriser wrote.
   auto* surface = dynamic_cast<d3d9::Direct3DSurface9*>(depth);
   ASSERT_NE(surface, nullptr);
+  raster::Flush();  // the read goes behind the API, which would have flushed
   const uint32_t word = reinterpret_cast<const uint32_t*>(surface->Bits())[5];
   EXPECT_EQ(word & 0xFFu, 0x5Au);
   EXPECT_EQ(word >> 8, 0u);

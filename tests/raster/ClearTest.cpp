@@ -45,8 +45,10 @@ TEST(Clear, StencilAndDepthSeparately) {
   ResetDeviceState(&s, true, 2, 1);
   Clear(s, t.rt, clearflag::ZBuffer | clearflag::Stencil, 0, 0.25f, 0x1AB);
   Clear(s, t.rt, clearflag::Stencil, 0, 0.0f, 3);
+  Flush();
   EXPECT_EQ(t.depth[0], (DepthTo24(0.25f) << 8) | 3);
   Clear(s, t.rt, clearflag::ZBuffer, 0, 2.0f, 0);  // clamped to far
+  Flush();
   EXPECT_EQ(t.depth[1], 0xFFFFFF03u);
 }
 

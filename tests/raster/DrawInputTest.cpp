@@ -146,6 +146,7 @@ TEST_F(InputFixture, NonFinitePositionsAndPointsDrawNothing) {
   v[4].y = 5;
   EXPECT_EQ(Draw(s, t, kTVertexFvf, v.data(), 6, prim::PointList, 6), kOk);
   EXPECT_EQ(Draw(s, t, kTVertexFvf, v.data(), 6, prim::LineList, 3), kOk);
+  Flush();
   for (uint32_t c : t.color) ASSERT_EQ(c, 0u);
 }
 
@@ -193,6 +194,7 @@ struct RandomScene {
     EXPECT_EQ(Draw(s, t, rastertest::kLVertexFvf, verts.data(), uint32_t(verts.size()),
                    prim::TriangleList, uint32_t(verts.size() / 3)),
               kOk);
+    Flush();
     std::vector<uint32_t> all = t.color;
     all.insert(all.end(), t.depth.begin(), t.depth.end());
     return all;
@@ -316,6 +318,7 @@ TEST(Hostile, RandomBytesStatesAndMatricesNeverCrash) {
     const IndexStream is{R(2) ? idx.data() : nullptr, 2, uint32_t(idx.size())};
     const int32_t result = DrawIndexed(s, rt, vs, 4 + R(3), is, int32_t(R(9)) - 4, R(20), R(120));
     ASSERT_TRUE(result == kOk || result == kInvalidCall) << "round " << round << ": " << result;
+    Flush();  // the draw is only queued; and before the texels go
     // The guard frame, pixel by pixel: byte offsets in the colour buffer, elements in the depth one.
     const uint8_t* colourBytes = reinterpret_cast<const uint8_t*>(color.data());
     for (int y = 0; y < kFullH; ++y)

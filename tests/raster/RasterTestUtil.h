@@ -30,10 +30,17 @@ struct Target {
     rt.depthHeight = withDepth ? h : 0;
     rt.depthPitch = w * 4;
   }
+  // Draws and clears may be queued (Raster.h): whatever reads, writes or frees the memory
+  // flushes first, as the device does.
+  ~Target() { raster::Flush(); }
   Target(const Target&) = delete;
   Target& operator=(const Target&) = delete;
-  void Fill(uint32_t v) { std::fill(color.begin(), color.end(), v); }
+  void Fill(uint32_t v) {
+    raster::Flush();
+    std::fill(color.begin(), color.end(), v);
+  }
   uint32_t Pixel(int x, int y) const {
+    raster::Flush();
     if (format == raster::format::R5G6B5) {
       uint16_t v;
       std::memcpy(&v, reinterpret_cast<const uint8_t*>(color.data()) + (size_t(y) * width + x) * 2, 2);
@@ -41,7 +48,10 @@ struct Target {
     }
     return color[size_t(y) * width + x];
   }
-  uint32_t Depth24(int x, int y) const { return depth[size_t(y) * width + x] >> 8; }
+  uint32_t Depth24(int x, int y) const {
+    raster::Flush();
+    return depth[size_t(y) * width + x] >> 8;
+  }
 };
 
 }  // namespace rastertest

@@ -1,0 +1,58 @@
+// The frame's queued work: clears and draws wait here, in the order they came, until Flush (or
+// a call that needs the pixels) draws them all at once over the worker threads:
+//   1. the vertex stage of every queued draw, in vertex ranges;
+//   2. assembly + set-up of every draw in primitive chunks, each chunk binning its triangles by
+//      row band of the screen;
+//   3. the bands, each walking the queue in order: a clear fills its rows of the band, a draw
+//      rasterises the triangles its chunks binned there.
+// Three waits for the workers per frame instead of three per draw, and every band holds the
+// frame's last writes to its rows only, so each pixel sees the same writes in the same order as
+// drawing one call after the other would make: the pixels never depend on the thread count.
+//
+// A queued draw owns copies of what the program may change before the frame is drawn: its
+// states (transforms, material, lights, the pixel stage's set-up), the vertices it reads and its
+// indices. What it does not copy is the memory it draws into and the texture it samples: whoever
+// writes, reads or frees those flushes first (Raster.h's Flush). On one thread nothing waits:
+// each call is drawn at once, chunk by chunk while its triangles are still in the cache.
+// Internal to the rasteriser.
+#pragma once
+
+#include <cstdint>
+
+#include "Assembly.h"
+#include "PixelStage.h"
+#include "VertexStage.h"
+
+namespace raster {
+
+// Rows y1 <= y < y2 and columns x1 <= x < x2 of the target.
+struct ClearBox {
+  int32_t x1, y1, x2, y2;
+};
+
+// Clear.cpp: fills the box (already inside the viewport and scissor) of the colour and / or
+// depth-stencil buffer, cut to each buffer's size.
+void ClearRows(const RenderTarget& t, ClearBox b, uint32_t flags, uint32_t color, float z,
+               uint32_t stencil);
+
+void QueueClear(const RenderTarget& t, ClearBox b, uint32_t flags, uint32_t color, float z,
+                uint32_t stencil);
+
+// One draw as DrawIndexed has checked and prepared it. vertices: the stream's vertices
+// in.firstVertex .. in.firstVertex + in.vertexCount - 1 (stride bytes each); used: null or one
+// byte per one of them, non-zero for those an entry names. in.reader, vertices and used point at
+// the caller's memory: QueueDraw copies them when the draw waits.
+struct DrawCall {
+  AssemblyInput in;
+  VertexStageSetup vs;
+  PixelContext px;
+  TriangleFn triangle;
+  const uint8_t* vertices;
+  uint32_t stride;
+  const uint8_t* used;
+  uint32_t primitives;
+};
+
+void QueueDraw(const DrawCall& call);
+
+}  // namespace raster
