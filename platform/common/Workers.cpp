@@ -29,9 +29,11 @@ inline void CpuPause() {
 #endif
 }
 
-// A fixed set of worker threads. Draws come in quick bursts (vertex stage, set-up, bands), and
-// waking a sleeping thread costs hundreds of microseconds on a busy machine, so an idle worker
-// spins a little before it sleeps on the condition variable.
+// A fixed set of worker threads. The rasteriser hands out a frame's work in a few big jobs
+// (Frame.h), so a worker with nothing to do sleeps on the condition variable at once: an idle
+// worker costs nothing, and a paced viewer's frame costs no more CPU than the work it needs. Only
+// as many as the job can use are woken. The caller, once every item is taken, spins briefly for
+// the workers still on their last item and then sleeps as well.
 //
 // Joining a job: ticket_ holds the job's generation (high 32 bits), a "closed" bit and the number
 // of workers that joined. A worker joins with a compare-exchange while the job is open; the
@@ -75,7 +77,7 @@ class Pool {
     ticket_.store(gen << 32);  // opens the job; publishes the fields above
     if (sleepers_.load() > 0) {
       std::lock_guard<std::mutex> wakeLock(mutex_);
-      wake_.notify_all();
+      for (int i = maxJoin_.load(std::memory_order_relaxed); i > 0; --i) wake_.notify_one();
     }
     Work();
     // Every item is taken: close the job and wait for those who joined to finish theirs.
@@ -83,9 +85,20 @@ class Pool {
     while (!ticket_.compare_exchange_weak(t, t | kClosed)) {
     }
     const uint32_t joined = uint32_t(t & kJoinMask);
-    for (int spins = 0; left_.load(std::memory_order_acquire) != joined; ++spins)
-      if (spins < 4096) CpuPause();
-      else std::this_thread::yield();
+    constexpr int kSpinBeforeSleep = 2000;
+    for (int spins = 0; left_.load() != joined; ++spins) {
+      if (spins < kSpinBeforeSleep) {
+        CpuPause();
+        continue;
+      }
+      // A worker that finishes reads callerWaiting_ after counting itself in left_, so either
+      // it sees the flag and wakes the caller or the caller sees its count.
+      std::unique_lock<std::mutex> lock(mutex_);
+      callerWaiting_.store(true);
+      done_.wait(lock, [&] { return left_.load() == joined; });
+      callerWaiting_.store(false);
+      break;
+    }
   }
 
  private:
@@ -102,6 +115,8 @@ class Pool {
     new (&runMutex_) std::mutex();
     new (&mutex_) std::mutex();
     new (&wake_) std::condition_variable();
+    new (&done_) std::condition_variable();
+    callerWaiting_.store(false);
     requested_ = 0;
     sleepers_.store(0);
     stop_.store(false);
@@ -136,13 +151,8 @@ class Pool {
 
   void Loop() {
     uint64_t seen = ticket_.load() >> 32;
-    constexpr int kSpinBeforeSleep = 5000;
     for (;;) {
       uint64_t gen = ticket_.load() >> 32;
-      for (int spins = 0; gen == seen && spins < kSpinBeforeSleep; ++spins) {
-        CpuPause();
-        gen = ticket_.load(std::memory_order_acquire) >> 32;
-      }
       if (gen == seen) {
         std::unique_lock<std::mutex> lock(mutex_);
         sleepers_.fetch_add(1);
@@ -154,7 +164,11 @@ class Pool {
       seen = gen;
       if (!Join(gen)) continue;
       Work();
-      left_.fetch_add(1, std::memory_order_release);
+      left_.fetch_add(1);
+      if (callerWaiting_.load()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_.notify_one();
+      }
     }
   }
 
@@ -178,6 +192,8 @@ class Pool {
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable done_;  // the caller waits here for the last workers of a job
+  std::atomic<bool> callerWaiting_{false};
   std::atomic<bool> stop_{false};
   std::atomic<int> sleepers_{0};
   uint64_t generation_ = 0;  // written by Run only

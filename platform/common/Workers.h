@@ -3,7 +3,8 @@
 //
 // Work is cut into numbered items that are independent of the thread count (for a draw: vertex
 // ranges, primitive chunks and row bands; for a frame: bands of rows). Whichever thread takes an
-// item, the result is the same, so the pixels never depend on the number of threads.
+// item, the result is the same, so the pixels never depend on the number of threads. A worker
+// with nothing to do sleeps until the next job, so callers should hand out few, big jobs.
 #pragma once
 
 #include <cstdint>
