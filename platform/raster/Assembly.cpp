@@ -38,13 +38,14 @@ void AssemblePrimitives(const AssemblyInput& in, uint32_t begin, uint32_t end,
     const int64_t i1 = in.reader.Get(e1) - in.firstVertex;
     const int64_t i2 = in.reader.Get(e2) - in.firstVertex;
     if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= count || i1 >= count || i2 >= count) continue;
-    const ClipVertex &a = in.cv[i0], &b = in.cv[i1], &c = in.cv[i2];
-    const uint32_t any = a.outcode | b.outcode | c.outcode;
+    const ScreenVertex &s0 = in.sv[i0], &s1 = in.sv[i1], &s2 = in.sv[i2];
+    const uint32_t any = s0.outcode | s1.outcode | s2.outcode;
+    const ClipVertex &a = in.cv[i0], &b = in.cv[i1], &c = in.cv[i2];  // read when clipped or flat
     if (any == 0) {
-      Emit(in.setup, in.sv[i0], in.sv[i1], in.sv[i2], a.diffuse, a.specular, out);
+      Emit(in.setup, s0, s1, s2, a.diffuse, a.specular, out);
       continue;
     }
-    if ((any & kOutBad) || (a.outcode & b.outcode & c.outcode)) continue;
+    if ((any & kOutBad) || (s0.outcode & s1.outcode & s2.outcode)) continue;
     const int n = ClipTriangle(in.viewport, a, b, c, any, poly);
     bool ok = n >= 3;
     for (int k = 0; k < n && ok; ++k) ok = ProjectVertex(in.viewport, poly[k], &projected[k]);

@@ -56,6 +56,9 @@ struct ScreenVertex {
   float z;         // MinZ + z/w * (MaxZ - MinZ)
   float q;         // 1/w
   float attr[kAttrCount];
+  // The vertex stage's outcode (ClipVertex), kept here too so assembly reads one struct per
+  // vertex, and the ClipVertex only when a triangle needs clipping.
+  uint32_t outcode;
 };
 
 // E(i, j) = a*i + b*j + c for pixel (i, j); the pixel is inside the edge when E >= 0 (the

@@ -67,9 +67,14 @@ bool SetupTriangle(const SetupContext& ctx, const ScreenVertex& v0, const Screen
   for (int k = 0; k < ctx.attrCount; ++k) plane(v0.attr[k], v1.attr[k], v2.attr[k], &t.attr[k]);
   for (int k = ctx.attrCount; k < kAttrCount; ++k) t.attr[k] = AttrPlane{0.0f, 0.0f, 0.0f};
   t.flat = ctx.flat;
-  for (int k = 0; k < 4; ++k) {
-    t.flatDiffuse[k] = flatDiffuse[k];
-    t.flatSpecular[k] = flatSpecular[k];
+  // The first vertex's colours are only read when they are used: it is one more cache miss.
+  if (ctx.flat) {
+    for (int k = 0; k < 4; ++k) {
+      t.flatDiffuse[k] = flatDiffuse[k];
+      t.flatSpecular[k] = flatSpecular[k];
+    }
+  } else {
+    for (int k = 0; k < 4; ++k) t.flatDiffuse[k] = t.flatSpecular[k] = 0.0f;
   }
   return true;
 }

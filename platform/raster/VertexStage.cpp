@@ -71,6 +71,7 @@ void RunPretransformed(const VertexStageSetup& s, const uint8_t* data, uint32_t 
     const bool ok = std::isfinite(z) && rhw > 0.0f && std::isfinite(rhw) && x > -limit &&
                     x < limit && y > -limit && y < limit;
     c.outcode = ok ? 0u : uint32_t(kOutBad);
+    sv[i].outcode = c.outcode;
     if (!ok) continue;
     c.pos[0] = x;
     c.pos[1] = y;
@@ -151,6 +152,7 @@ void RunVertexStage(const VertexStageSetup& s, const uint8_t* data, uint32_t str
     ReadTex(s, v, c.tex);
     c.outcode = Outcode(s.viewport, c.pos);
     if (c.outcode == 0 && !ProjectVertex(s.viewport, c, &sv[i])) c.outcode = kOutBad;
+    sv[i].outcode = c.outcode;
   }
 }
 

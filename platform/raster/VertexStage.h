@@ -30,7 +30,7 @@ void PrepareVertexStage(const DeviceState& state, const FvfLayout& layout,
                         const ViewportMap& viewport, VertexStageSetup* out);
 
 // Vertices first .. first+count-1 of the stream into cv[0..count-1] and sv[0..count-1]
-// (sv is filled where cv's outcode is 0).
+// (sv is filled where cv's outcode is 0; its outcode always).
 void RunVertexStage(const VertexStageSetup& setup, const uint8_t* data, uint32_t stride,
                     uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv);
 
