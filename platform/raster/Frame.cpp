@@ -270,23 +270,6 @@ void FlushLocked(Queue* q) {
   q->vertices = 0;
 }
 
-// One thread: drawn at once, each chunk rasterised right after its set-up.
-void DrawNow(const DrawCall& c) {
-  Queue& q = TheQueue();
-  DrawCall call = c;
-  const uint32_t count = call.in.vertexCount;
-  call.in.cv = AtLeast(&q.clip, count);
-  call.in.sv = AtLeast(&q.screen, count);
-  RunVertices(call, 0, count, q.clip.data(), q.screen.data());
-  Queued d{call, kNone, kNone, kNone, 0, call.primitives >= kBigDraw ? kBigChunk : kPrimitiveChunk};
-  if (q.chunks.empty()) q.chunks.resize(1);
-  Chunk& ch = q.chunks[0];
-  for (uint32_t k = 0; k * d.chunkSize < call.primitives; ++k) {
-    SetupChunk(d, k, &ch);
-    for (const TriSetup& t : ch.tris) call.triangle(call.px, t, t.y0, t.y1 + 1);
-  }
-}
-
 }  // namespace
 
 void QueueClear(const RenderTarget& t, ClearBox b, uint32_t flags, uint32_t color, float z,
@@ -299,11 +282,6 @@ void QueueClear(const RenderTarget& t, ClearBox b, uint32_t flags, uint32_t colo
   if (b.x1 >= b.x2 || b.y1 >= b.y2) return;
   Queue& q = TheQueue();
   std::lock_guard<std::mutex> lock(q.mutex);
-  if (workers::WorkerCount() == 1) {
-    FlushLocked(&q);
-    ClearRows(t, b, flags, color, z, stencil);
-    return;
-  }
   q.ops.push_back(Op{true, uint32_t(q.clears.size()), 0});
   q.clears.push_back(QueuedClear{t, b, flags, color, stencil, z});
 }
@@ -311,11 +289,6 @@ void QueueClear(const RenderTarget& t, ClearBox b, uint32_t flags, uint32_t colo
 void QueueDraw(const DrawCall& call) {
   Queue& q = TheQueue();
   std::lock_guard<std::mutex> lock(q.mutex);
-  if (workers::WorkerCount() == 1) {
-    FlushLocked(&q);
-    DrawNow(call);
-    return;
-  }
   const uint32_t count = call.in.vertexCount;
   const IndexReader& r = call.in.reader;
   const uint32_t entries =

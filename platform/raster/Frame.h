@@ -12,8 +12,11 @@
 // A queued draw owns copies of what the program may change before the frame is drawn: its
 // states (transforms, material, lights, the pixel stage's set-up), the vertices it reads and its
 // indices. What it does not copy is the memory it draws into and the texture it samples: whoever
-// writes, reads or frees those flushes first (Raster.h's Flush). On one thread nothing waits:
-// each call is drawn at once, chunk by chunk while its triangles are still in the cache.
+// writes, reads or frees those flushes first (Raster.h's Flush).
+//
+// One thread queues as well: band by band, the colour and depth rows stay in the cache while
+// every triangle over them is drawn, where drawing each triangle at once would fetch the rows
+// again for nearly every small triangle.
 // Internal to the rasteriser.
 #pragma once
 

@@ -91,7 +91,7 @@ int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
                     const VertexStream& stream, uint32_t primitiveType, const IndexStream& indices,
                     int32_t baseVertexIndex, uint32_t startIndex, uint32_t primitiveCount);
 
-// Clear, ClearRects and DrawIndexed may only queue their work (on more than one thread they do):
+// Clear, ClearRects and DrawIndexed only queue their work:
 // it is drawn at the latest by Flush, which returns when every queued pixel is written. Until
 // then the queue holds copies of the states, vertices and indices of its draws, but not of the
 // target's memory nor of the texture pixels: call Flush before reading, writing or freeing
@@ -99,8 +99,8 @@ int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
 // waits.
 void Flush();
 
-// Worker threads used by Clear and DrawIndexed (0 = one per core, 1 = draw on the calling
-// thread, at once). The pixels do not depend on this. Flushes first.
+// Worker threads used by Flush (0 = one per core, 1 = draw on the calling thread). The pixels do
+// not depend on this. Flushes first.
 void SetThreadCount(int count);
 
 }  // namespace raster
