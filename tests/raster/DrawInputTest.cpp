@@ -256,6 +256,50 @@ TEST(Threads, SamePixelsWithAnyThreadCount) {
   SetThreadCount(0);
 }
 
+TEST(Queue, LaterChangesToStatesVerticesAndIndicesDoNotReachQueuedDraws) {
+  // The same calls drawn once with a flush after each and once queued to the end, while the
+  // vertices, indices, transforms, material and texture are changed between the calls.
+  auto render = [](bool flushEach) {
+    RandomScene scene(64, 64);
+    std::vector<uint32_t> otherTexels(32 * 16, 0xFF20C040u);
+    const RasterTexture other{otherTexels.data(), 32, 16, false};
+    std::vector<rastertest::LVertex> v(scene.verts.begin(), scene.verts.begin() + 3000);
+    std::vector<uint16_t> idx(3000);
+    for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint16_t(idx.size() - 1 - i);
+    Target t(320, 200, format::R5G6B5);
+    DeviceState& s = scene.s;
+    auto draw = [&] {
+      const VertexStream vs{v.data(), sizeof(v[0]), rastertest::kLVertexFvf, uint32_t(v.size())};
+      EXPECT_EQ(DrawIndexed(s, t.rt, vs, prim::TriangleList, IndexStream{idx.data(), 2, 3000}, 0,
+                            0, 1000),
+                kOk);
+      if (flushEach) Flush();
+    };
+    Clear(s, t.rt, clearflag::Target | clearflag::ZBuffer, 0xFF102030, 1.0f, 0);
+    draw();
+    std::copy(scene.verts.begin() + 3000, scene.verts.end(), v.begin());
+    for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint16_t((i * 7) % idx.size());
+    s.world[12] = 0.5f;
+    s.material.Diffuse[1] = 0.25f;
+    s.texture0 = &other;
+    const RasterRect box{40, 30, 200, 120};
+    ClearRects(s, t.rt, &box, 1, clearflag::ZBuffer, 0, 0.5f, 0);
+    draw();
+    s.renderStates[rs::ShadeMode] = shade::Flat;
+    s.world[13] = -0.5f;
+    draw();
+    Flush();
+    std::vector<uint32_t> all = t.color;
+    all.insert(all.end(), t.depth.begin(), t.depth.end());
+    return all;
+  };
+  for (int threads : {1, 4}) {
+    SetThreadCount(threads);
+    EXPECT_TRUE(render(false) == render(true)) << threads << " threads";
+  }
+  SetThreadCount(0);
+}
+
 TEST(Hostile, RandomBytesStatesAndMatricesNeverCrash) {
   // Garbage everywhere: vertex bytes, FVFs, indices, transforms, viewport and the states that
   // steer the pipeline. Every call returns one of its two answers and writes nothing outside
