@@ -34,6 +34,7 @@ constexpr size_t kChunkTrisReserve = 2;  // times the chunk size
 constexpr size_t kChunkBinsReserve = 32;
 
 constexpr size_t kNone = ~size_t(0);
+constexpr uint32_t kPrefetchAhead = 2;  // triangles
 
 struct Queued {
   DrawCall call;         // its pointers are resolved from the offsets below when drawn
@@ -197,8 +198,16 @@ void BandItem(void* p, uint32_t item) {
     const int32_t local = band - ch.band0;
     if (local < 0 || local >= ch.bands) continue;
     const DrawCall& d = q.draws[op.index].call;
-    for (uint32_t i = ch.binStart[local]; i < ch.binStart[local + 1]; ++i)
+    const uint32_t end = ch.binStart[local + 1];
+    for (uint32_t i = ch.binStart[local]; i < end; ++i) {
+      // The set-ups were written long before, by any thread: fetch the next ones early, as a
+      // small triangle takes less time to draw than its set-up takes to arrive.
+      if (i + kPrefetchAhead < end) {
+        const char* next = reinterpret_cast<const char*>(&ch.tris[ch.binTris[i + kPrefetchAhead]]);
+        for (size_t line = 0; line < sizeof(TriSetup); line += 64) __builtin_prefetch(next + line);
+      }
       d.triangle(d.px, ch.tris[ch.binTris[i]], y0, y1);
+    }
   }
 }
 
