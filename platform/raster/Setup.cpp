@@ -1,12 +1,24 @@
 #include "Setup.h"
 
 #include <algorithm>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "RasterConstants.h"
 
 namespace raster {
 
 namespace {
+
+#if defined(__SSE2__)
+// Two floats at p as two doubles (the load through __m128i may alias anything).
+inline __m128d Widen2(const float* p) {
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+#endif
 
 void MakeEdge(const ScreenVertex& a, const ScreenVertex& b, EdgeEq* e) {
   const int64_t dx = int64_t(b.fx) - a.fx;
@@ -62,10 +74,40 @@ bool SetupTriangle(const SetupContext& ctx, const ScreenVertex& v0, const Screen
     p->dy = static_cast<float>(gy);
     p->ref = static_cast<float>(a0 + gx * ox + gy * oy);
   };
-  plane(v0.z, v1.z, v2.z, &t.z);
-  plane(v0.q, v1.q, v2.q, &t.q);
-  for (int k = 0; k < ctx.attrCount; ++k) plane(v0.attr[k], v1.attr[k], v2.attr[k], &t.attr[k]);
-  for (int k = ctx.attrCount; k < kAttrCount; ++k) t.attr[k] = AttrPlane{0.0f, 0.0f, 0.0f};
+  // z, q and the attributes lie one after the other in both structs, so they are planes
+  // 0 .. planes-1 of one run; two at a time in SSE2, the same double operations as plane().
+  static_assert(offsetof(ScreenVertex, q) == offsetof(ScreenVertex, z) + sizeof(float) &&
+                    offsetof(ScreenVertex, attr) == offsetof(ScreenVertex, q) + sizeof(float),
+                "z, q, attr run on");
+  static_assert(offsetof(TriSetup, q) == offsetof(TriSetup, z) + sizeof(AttrPlane) &&
+                    offsetof(TriSetup, attr) == offsetof(TriSetup, q) + sizeof(AttrPlane),
+                "z, q, attr planes run on");
+  const int planes = 2 + ctx.attrCount;
+  const float *a0 = &v0.z, *a1 = &v1.z, *a2 = &v2.z;
+  AttrPlane* planeOut = &t.z;
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128d vInv = _mm_set1_pd(inv), vDx1 = _mm_set1_pd(dx1), vDy1 = _mm_set1_pd(dy1);
+  const __m128d vDx2 = _mm_set1_pd(dx2), vDy2 = _mm_set1_pd(dy2);
+  const __m128d vOx = _mm_set1_pd(ox), vOy = _mm_set1_pd(oy);
+  for (; k + 1 < planes; k += 2) {
+    const __m128d p0 = Widen2(a0 + k);
+    const __m128d p1 = Widen2(a1 + k);
+    const __m128d p2 = Widen2(a2 + k);
+    const __m128d da1 = _mm_sub_pd(p1, p0), da2 = _mm_sub_pd(p2, p0);
+    const __m128d gx = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(da1, vDy2), _mm_mul_pd(da2, vDy1)), vInv);
+    const __m128d gy = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(da2, vDx1), _mm_mul_pd(da1, vDx2)), vInv);
+    const __m128d ref = _mm_add_pd(_mm_add_pd(p0, _mm_mul_pd(gx, vOx)), _mm_mul_pd(gy, vOy));
+    alignas(16) float fx[4], fy[4], fr[4];
+    _mm_store_ps(fx, _mm_cvtpd_ps(gx));
+    _mm_store_ps(fy, _mm_cvtpd_ps(gy));
+    _mm_store_ps(fr, _mm_cvtpd_ps(ref));
+    planeOut[k] = AttrPlane{fr[0], fx[0], fy[0]};
+    planeOut[k + 1] = AttrPlane{fr[1], fx[1], fy[1]};
+  }
+#endif
+  for (; k < planes; ++k) plane(a0[k], a1[k], a2[k], &planeOut[k]);
+  for (int j = ctx.attrCount; j < kAttrCount; ++j) t.attr[j] = AttrPlane{0.0f, 0.0f, 0.0f};
   t.flat = ctx.flat;
   // The first vertex's colours are only read when they are used: it is one more cache miss.
   if (ctx.flat) {
