@@ -25,6 +25,8 @@ constexpr uint32_t kBatchPrimitives = 65536;
 // vertex stage's output.
 constexpr uint64_t kQueueVertices = 1u << 20;
 constexpr uint64_t kQueueBytes = 64u << 20;
+constexpr size_t kQueueOps = 1u << 16;
+constexpr size_t kBatchOps = 1024;  // a batch's chunks (clears count too)
 constexpr int32_t kBandShift = 3;          // bands of 8 rows
 constexpr int64_t kParallelArea = 16384;   // pixels worth sharing out
 
@@ -75,7 +77,10 @@ struct Queue {
   std::vector<Queued> draws;
   std::vector<QueuedClear> clears;
   std::vector<Op> ops;
-  std::vector<uint8_t> bytes;  // copies of vertices, indices and vertex marks
+  // Copies of vertices, indices and vertex marks: bytes[0 .. used). Only ever grows, so a steady
+  // frame neither allocates nor clears it.
+  std::vector<uint8_t> bytes;
+  size_t used = 0;
   uint64_t vertices = 0;
   std::vector<ClipVertex> clip;
   std::vector<ScreenVertex> screen;
@@ -98,10 +103,17 @@ T* AtLeast(std::vector<T>* v, size_t n) {
   return v->data();
 }
 
-size_t CopyBytes(std::vector<uint8_t>* bytes, const void* from, size_t n) {
-  const size_t at = bytes->size();
-  bytes->resize(at + n);
-  if (n) std::memcpy(bytes->data() + at, from, n);
+// n more bytes of the queue's copies; returns where they start.
+size_t TakeBytes(Queue* q, size_t n) {
+  const size_t at = q->used;
+  AtLeast(&q->bytes, at + n);
+  q->used = at + n;
+  return at;
+}
+
+size_t CopyBytes(Queue* q, const void* from, size_t n) {
+  const size_t at = TakeBytes(q, n);
+  if (n) std::memcpy(q->bytes.data() + at, from, n);
   return at;
 }
 
@@ -263,7 +275,8 @@ void FlushLocked(Queue* q) {
   for (size_t begin = 0; begin < q->ops.size();) {
     uint64_t prims = 0;
     size_t end = begin;
-    while (end < q->ops.size() && (end == begin || prims < kBatchPrimitives)) {
+    while (end < q->ops.size() &&
+           (end == begin || (prims < kBatchPrimitives && end - begin < kBatchOps))) {
       const Op& op = q->ops[end++];
       if (!op.clear) prims += q->draws[op.index].chunkSize;
     }
@@ -275,7 +288,7 @@ void FlushLocked(Queue* q) {
   q->draws.clear();
   q->clears.clear();
   q->ops.clear();
-  q->bytes.clear();
+  q->used = 0;
   q->vertices = 0;
 }
 
@@ -291,6 +304,7 @@ void QueueClear(const RenderTarget& t, ClearBox b, uint32_t flags, uint32_t colo
   if (b.x1 >= b.x2 || b.y1 >= b.y2) return;
   Queue& q = TheQueue();
   std::lock_guard<std::mutex> lock(q.mutex);
+  if (q.ops.size() >= kQueueOps) FlushLocked(&q);
   q.ops.push_back(Op{true, uint32_t(q.clears.size()), 0});
   q.clears.push_back(QueuedClear{t, b, flags, color, stencil, z});
 }
@@ -303,20 +317,21 @@ void QueueDraw(const DrawCall& call) {
   const uint32_t entries =
       call.in.primitiveType == prim::TriangleList ? call.primitives * 3 : call.primitives + 2;
   const uint64_t bytes = uint64_t(count) * (call.stride + 1) + uint64_t(entries) * r.size;
-  if (q.vertices + count > kQueueVertices || q.bytes.size() + bytes > kQueueBytes) FlushLocked(&q);
+  if (q.vertices + count > kQueueVertices || q.used + bytes > kQueueBytes ||
+      q.ops.size() >= kQueueOps)
+    FlushLocked(&q);
 
   Queued d{call, kNone, kNone, kNone, size_t(q.vertices),
            call.primitives >= kBigDraw ? kBigChunk : kPrimitiveChunk};
   // Vertices: only the runs the entries name; the bytes between are never read.
-  d.vertexBytes = q.bytes.size();
-  q.bytes.resize(q.bytes.size() + size_t(count) * call.stride);
+  d.vertexBytes = TakeBytes(&q, size_t(count) * call.stride);
   ForUsedRuns(call.used, 0, count, [&](uint32_t b, uint32_t e) {
     std::memcpy(q.bytes.data() + d.vertexBytes + size_t(b) * call.stride,
                 call.vertices + size_t(b) * call.stride, size_t(e - b) * call.stride);
   });
-  if (call.used) d.usedBytes = CopyBytes(&q.bytes, call.used, count);
+  if (call.used) d.usedBytes = CopyBytes(&q, call.used, count);
   if (r.data) {
-    d.indexBytes = CopyBytes(&q.bytes, r.data + size_t(r.start) * r.size, size_t(entries) * r.size);
+    d.indexBytes = CopyBytes(&q, r.data + size_t(r.start) * r.size, size_t(entries) * r.size);
     d.call.in.reader.start = 0;
   }
   q.vertices += count;

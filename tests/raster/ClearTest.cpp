@@ -65,3 +65,18 @@ TEST(Clear, RectsAreCutToViewportAndTarget) {
       EXPECT_EQ(t.Pixel(x, y), in ? 0x11223344u : 0u) << x << "," << y;
     }
 }
+
+TEST(Clear, MoreClearsThanTheQueueHoldsLandInOrder) {
+  // Tens of thousands of one-pixel clears, more than one queue or batch takes, then half of
+  // them again in another colour: the queue draws itself as it fills and keeps the order.
+  constexpr int kW = 300, kCount = 70000;
+  Target t(kW, 250, format::X8R8G8B8, false);
+  DeviceState s;
+  ResetDeviceState(&s, false, kW, 250);
+  std::vector<RasterRect> rects;
+  for (int i = 0; i < kCount; ++i) rects.push_back({i % kW, i / kW, i % kW + 1, i / kW + 1});
+  for (const RasterRect& r : rects) ClearRects(s, t.rt, &r, 1, clearflag::Target, 0xFFAA0000u, 1.0f, 0);
+  ClearRects(s, t.rt, rects.data(), kCount / 2, clearflag::Target, 0xFF00BB00u, 1.0f, 0);
+  for (int i = 0; i < kW * 250; i += 7)
+    ASSERT_EQ(t.Pixel(i % kW, i / kW), i < kCount / 2 ? 0xFF00BB00u : i < kCount ? 0xFFAA0000u : 0u) << i;
+}
