@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
         Set(s.world, {5, 0, 0, 0, 0, 5 * c, 5 * sn, 0, 0, -5 * sn, 5 * c, 0, -12.0f + 12 * k, 0, 0, 1});
         DrawIndexed(s, rt, vs, prim::TriangleList, is, 0, 0, tris);
       }
+      Flush();  // the frame is drawn here, as the device's Present would
     };
     for (int i = 0; i < 3; ++i) frame();
     // The machine may be shared: the median and the best frame say more than the mean.
