@@ -1,9 +1,10 @@
 // The software pipeline that draws what the Direct3D 9 fixed-function pipeline draws.
 //
 // The device owns a DeviceState, the render target memory and decoded copies of its textures, and
-// calls Clear / DrawIndexed with them. No drawing state is kept between calls (only reusable
-// scratch memory and the worker threads); nothing allocates without a bound or throws; bad input
-// gives kInvalidCall or draws nothing.
+// calls Clear / DrawIndexed with them. Between calls only the frame's queued work is kept (with
+// copies of what it needs of the call, see Flush), besides reusable scratch memory and the worker
+// threads; nothing allocates without a bound or throws; bad input gives kInvalidCall or draws
+// nothing.
 //
 // Conventions used throughout the pipeline:
 //   - clip space is D3D's: -w <= x <= w, -w <= y <= w, 0 <= z <= w;
