@@ -25,12 +25,12 @@ TriangleFn ChooseVectorTriangle(const PixelContext& px, bool textured) {
     if (TriangleFn f = ChooseVectorTriangleAvx2(px, textured)) return f;
 #endif
   const bool is565 = px.format == format::R5G6B5;
-  if (!textured) return is565 ? TriangleVector<true, false, 0> : TriangleVector<false, false, 0>;
+  if (!textured) return is565 ? TriangleVector<Lanes4, true, false, 0> : TriangleVector<Lanes4, false, false, 0>;
   const Sampler& s = px.sampler;
   const bool maskWrap = IsPow2(s.width) && IsPow2(s.height) && s.addressU == taddress::Wrap &&
                         s.addressV == taddress::Wrap;
-  if (maskWrap) return is565 ? TriangleVector<true, true, 0> : TriangleVector<false, true, 0>;
-  return is565 ? TriangleVector<true, true, 1> : TriangleVector<false, true, 1>;
+  if (maskWrap) return is565 ? TriangleVector<Lanes4, true, true, 0> : TriangleVector<Lanes4, false, true, 0>;
+  return is565 ? TriangleVector<Lanes4, true, true, 1> : TriangleVector<Lanes4, false, true, 1>;
 }
 
 #else

@@ -1,6 +1,6 @@
-// The eight-pixel spans built for AVX2 machines (SpanVector8.h): SpanVector.h's operations, lane
-// for lane the same IEEE results as the SSE2 build (no fused multiply-add: the file is built with
-// -mavx2 and -ffp-contract=off). Only the power-of-two wrap sampling and the untextured spans are
+// The eight-pixel spans built for AVX2 machines: SpanVector.h's span over SpanVector8.h's lanes,
+// lane for lane the same IEEE results as the SSE2 build (no fused multiply-add: the file is built
+// with -mavx2 and -ffp-contract=off). Only the power-of-two wrap sampling and the untextured spans are
 // here; the other address modes go through the SSE2 build.
 #include "PixelStage.h"
 
@@ -17,11 +17,11 @@ bool IsPow2Avx2(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
 TriangleFn ChooseVectorTriangleAvx2(const PixelContext& px, bool textured) {
   const bool is565 = px.format == format::R5G6B5;
-  if (!textured) return is565 ? TriangleVector8<true, false> : TriangleVector8<false, false>;
+  if (!textured) return is565 ? TriangleVector<Lanes8, true, false, 0> : TriangleVector<Lanes8, false, false, 0>;
   const Sampler& s = px.sampler;
   const bool maskWrap = IsPow2Avx2(s.width) && IsPow2Avx2(s.height) &&
                         s.addressU == taddress::Wrap && s.addressV == taddress::Wrap;
-  if (maskWrap) return is565 ? TriangleVector8<true, true> : TriangleVector8<false, true>;
+  if (maskWrap) return is565 ? TriangleVector<Lanes8, true, true, 0> : TriangleVector<Lanes8, false, true, 0>;
   return nullptr;
 }
 

@@ -1,7 +1,11 @@
-// The four-pixel span and triangle walk, included by PixelStageVector.cpp (SSE2) and by
-// PixelStageVectorAvx2.cpp (the same operations in AVX2's encoding, plus a gather and SSE4.1's
-// floor and packing where they give the same bits). Everything here is local to the file that
-// includes it, so the two builds never share a function.
+// The span and triangle walk of the common cases, written once over a lane type: Lanes4 (SSE2,
+// four pixels; here) and Lanes8 (AVX2, eight pixels; SpanVector8.h). Included by
+// PixelStageVector.cpp (SSE2) and PixelStageVectorAvx2.cpp (AVX2's encoding, plus a gather and
+// SSE4.1's floor and packing where they give the same bits). Everything here is local to the file
+// that includes it, so the two builds never share a function. Every lane does exactly the float
+// operations the general span does for one pixel, so all widths give the same bits; lane k of a
+// group at x takes its offset as float(x - x0) + k, an integer far below 2^24, so the grouping
+// does not change a pixel either.
 #pragma once
 
 #include <emmintrin.h>
@@ -17,49 +21,79 @@ namespace raster {
 
 namespace {
 
-inline __m128 Sat4(__m128 x) {
-  // max(x, 0) gives 0 for NaN (the second operand), like the scalar Sat.
-  return _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-}
-
-// floor() as int32 with the scalar FloorToInt's pinning of huge and NaN values.
-inline __m128i Floor4(__m128 f) {
-  f = _mm_max_ps(f, _mm_set1_ps(-1073741824.0f));
-  f = _mm_min_ps(f, _mm_set1_ps(1073741824.0f));
+// Four lanes of SSE2 (SSE4.1 / AVX2 encodings where the AVX2 build has them, same results).
+struct Lanes4 {
+  static constexpr int kN = 4;
+  using F = __m128;
+  using I = __m128i;
+  static F Set(float v) { return _mm_set1_ps(v); }
+  static F Zero() { return _mm_setzero_ps(); }
+  static F Add(F a, F b) { return _mm_add_ps(a, b); }
+  static F Mul(F a, F b) { return _mm_mul_ps(a, b); }
+  static F Div(F a, F b) { return _mm_div_ps(a, b); }
+  static F Min(F a, F b) { return _mm_min_ps(a, b); }
+  static F Max(F a, F b) { return _mm_max_ps(a, b); }
+  static F Lanes() { return _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f); }
+  static I SetI(int32_t v) { return _mm_set1_epi32(v); }
+  static I ZeroI() { return _mm_setzero_si128(); }
+  static I And(I a, I b) { return _mm_and_si128(a, b); }
+  static I Or(I a, I b) { return _mm_or_si128(a, b); }
+  static I AndNot(I a, I b) { return _mm_andnot_si128(a, b); }
+  static I Xor(I a, I b) { return _mm_xor_si128(a, b); }
+  static I AddI(I a, I b) { return _mm_add_epi32(a, b); }
+  static I Shl(I a, int n) { return _mm_slli_epi32(a, n); }
+  static I Shr(I a, int n) { return _mm_srli_epi32(a, n); }
+  static I CmpGt(I a, I b) { return _mm_cmpgt_epi32(a, b); }
+  static I CmpEq(I a, I b) { return _mm_cmpeq_epi32(a, b); }
+  static I Trunc(F a) { return _mm_cvttps_epi32(a); }
+  static F ToF(I a) { return _mm_cvtepi32_ps(a); }
+  static bool Any(I m) { return _mm_movemask_epi8(m) != 0; }
+  static I Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+  static void Store(void* p, I v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+  // floor() with the scalar FloorToInt's pinning (the pinned value's floor is exact).
+  static I Floor(F f) {
 #if defined(__AVX2__)
-  return _mm_cvttps_epi32(_mm_floor_ps(f));  // exact: the floor of a pinned value is an integer
+    return _mm_cvttps_epi32(_mm_floor_ps(f));
+#else
+    const __m128i i = _mm_cvttps_epi32(f);
+    return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), f)));
 #endif
-  const __m128i i = _mm_cvttps_epi32(f);
-  const __m128 back = _mm_cvtepi32_ps(i);
-  return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(back, f)));  // -1 where truncated up
-}
-
-inline __m128i DepthMask(uint32_t func, __m128i z, __m128i stored) {
-  const __m128i ones = _mm_set1_epi32(-1);
-  switch (func) {  // both below 2^24, so the signed compares are exact
-    case cmp::Never: return _mm_setzero_si128();
-    case cmp::Less: return _mm_cmplt_epi32(z, stored);
-    case cmp::Equal: return _mm_cmpeq_epi32(z, stored);
-    case cmp::LessEqual: return _mm_xor_si128(_mm_cmpgt_epi32(z, stored), ones);
-    case cmp::Greater: return _mm_cmpgt_epi32(z, stored);
-    case cmp::NotEqual: return _mm_xor_si128(_mm_cmpeq_epi32(z, stored), ones);
-    case cmp::GreaterEqual: return _mm_xor_si128(_mm_cmplt_epi32(z, stored), ones);
-    default: return ones;
   }
-}
-
-inline __m128 Plane(float ref, float dx, __m128 off) {
-  return _mm_add_ps(_mm_set1_ps(ref), _mm_mul_ps(_mm_set1_ps(dx), off));
-}
-
-inline __m128 Unorm(__m128i texels, int shift) {
-  const __m128i c = _mm_and_si128(_mm_srli_epi32(texels, shift), _mm_set1_epi32(0xFF));
-  return _mm_mul_ps(_mm_cvtepi32_ps(c), _mm_set1_ps(kInv255));
-}
-
-inline __m128i Quantize(__m128 c, float scale) {
-  return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, _mm_set1_ps(scale)), _mm_set1_ps(0.5f)));
-}
+  static I Gather(const uint32_t* pixels, I at, I live) {
+#if defined(__AVX2__)
+    return _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(pixels), at,
+                                    live, 4);
+#else
+    (void)live;
+    alignas(16) int32_t index[4];
+    alignas(16) uint32_t texel[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), at);
+    for (int k = 0; k < 4; ++k) texel[k] = pixels[index[k]];
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
+#endif
+  }
+  // 0..65535 per lane to 16 bits, then the lanes' masks the same way.
+  static void Pack16(I pix, I mask, uint16_t* pixOut, uint16_t* maskOut) {
+#if defined(__AVX2__)
+    const __m128i pix16 = _mm_packus_epi32(pix, _mm_setzero_si128());
+#else
+    // The signed saturating pack is exact after moving 0..65535 to -32768..32767.
+    const __m128i pix16 = _mm_add_epi16(
+        _mm_packs_epi32(_mm_sub_epi32(pix, _mm_set1_epi32(0x8000)), _mm_setzero_si128()),
+        _mm_set1_epi16(-32768));
+#endif
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pixOut), pix16);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(maskOut), _mm_packs_epi32(mask, _mm_setzero_si128()));
+  }
+  // dst[0..3] = mask ? pix : dst, for a whole group.
+  static void Merge16(uint16_t* dst, const uint16_t* pix, const uint16_t* mask) {
+    const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pix));
+    const __m128i m = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask));
+    const __m128i o = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst),
+                     _mm_or_si128(_mm_and_si128(m, p), _mm_andnot_si128(m, o)));
+  }
+};
 
 // What every row of one triangle shares, read once: the stores into the colour and depth rows
 // could otherwise alias the context and make the compiler fetch it again for each group.
@@ -114,9 +148,12 @@ inline void MakeTriConsts(const PixelContext& px, const TriSetup& t, TriConsts* 
 }
 
 // kAddress: 0 = power-of-two wrap on both axes (a mask), 1 = anything else (per lane).
-template <bool k565, bool kTextured, int kAddress>
+template <class V, bool k565, bool kTextured, int kAddress>
 inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const TriSetup& t,
                                                       int32_t y, int32_t x0, int32_t x1) {
+  using F = typename V::F;
+  using I = typename V::I;
+  constexpr int kN = V::kN;
   const float fy = static_cast<float>(y - px.y0);
   // Row values exactly as the general span computes them.
   const float zRow = t.z.ref + t.z.dy * fy;
@@ -125,166 +162,156 @@ inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const
   constexpr int kUsed = kAttrA + 1;
   float row[kUsed];
   for (int k = kTextured ? 0 : kAttrR; k < kUsed; ++k) row[k] = t.attr[k].ref + t.attr[k].dy * fy;
+  auto plane = [](float ref, float dx, F off) { return V::Add(V::Set(ref), V::Mul(V::Set(dx), off)); };
+  auto sat = [](F x) { return V::Min(V::Max(x, V::Zero()), V::Set(1.0f)); };  // NaN -> 0
+  auto unorm = [](I texels, int shift) {
+    return V::Mul(V::ToF(V::And(V::Shr(texels, shift), V::SetI(0xFF))), V::Set(kInv255));
+  };
+  auto quantize = [](F c, float scale) {
+    return V::Trunc(V::Add(V::Mul(c, V::Set(scale)), V::Set(0.5f)));
+  };
 
   uint8_t* crow = px.color + static_cast<int64_t>(y) * px.pitch;
   uint32_t* drow =
       px.depth ? reinterpret_cast<uint32_t*>(px.depth + static_cast<int64_t>(y) * px.depthPitch)
                : nullptr;
-  const TriConsts& sm = px;
-  const int texShift = px.texShift;
-  const __m128i texMaskU = _mm_set1_epi32(sm.width - 1), texMaskV = _mm_set1_epi32(sm.height - 1);
-  const __m128 lanes = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+  const I texMaskU = V::SetI(px.width - 1), texMaskV = V::SetI(px.height - 1);
+  const I ones = V::SetI(-1);
+  // kLaneMasks + kN - n: the first n lanes set.
+  alignas(32) static constexpr int32_t kLaneMasks[16] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                         0,  0,  0,  0,  0,  0,  0,  0};
 
-  for (int32_t x = x0; x <= x1; x += 4) {
-    const int n = x1 - x + 1 < 4 ? x1 - x + 1 : 4;
-    // Four pixels inside the row can be read and written whole even when fewer are covered:
-    // the others are written back unchanged, and no other thread touches this row.
-    const bool whole = x + 3 < px.rowPixels;
-    static const int32_t kLaneMasks[5][4] = {
-        {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
-    __m128i live = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneMasks[n]));
-    const __m128 off = _mm_add_ps(_mm_set1_ps(static_cast<float>(x - px.x0)), lanes);
+  for (int32_t x = x0; x <= x1; x += kN) {
+    const int n = x1 - x + 1 < kN ? x1 - x + 1 : kN;
+    // A group inside the row is read and written whole even when fewer pixels are covered: the
+    // others are written back unchanged, and no other thread touches this row.
+    const bool whole = x + kN - 1 < px.rowPixels;
+    I live = V::Load(kLaneMasks + 8 - n);
+    const F off = V::Add(V::Set(static_cast<float>(x - px.x0)), V::Lanes());
 
     // Depth: min/max clamp then round, equal to DepthTo24 for every input.
-    __m128 z = Plane(zRow, px.zDx, off);
-    z = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-    const __m128i z24 = _mm_cvttps_epi32(_mm_min_ps(
-        _mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(16777215.0f)), _mm_set1_ps(0.5f)),
-        _mm_set1_ps(16777215.0f)));
+    const F z = V::Min(V::Max(plane(zRow, px.zDx, off), V::Zero()), V::Set(1.0f));
+    const I z24 = V::Trunc(V::Min(V::Add(V::Mul(z, V::Set(16777215.0f)), V::Set(0.5f)),
+                                  V::Set(16777215.0f)));
     // Groups at the row's very end go pixel by pixel so nothing past the row is touched.
-    alignas(16) uint32_t oldDepth[4] = {0, 0, 0, 0};
-    __m128i oldD = _mm_setzero_si128();
+    alignas(32) uint32_t oldDepth[kN] = {};
+    I oldD = V::ZeroI();
     if (drow) {
       if (whole) {
-        oldD = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drow + x));
+        oldD = V::Load(drow + x);
       } else {
         for (int k = 0; k < n; ++k) oldDepth[k] = drow[x + k];
-        oldD = _mm_load_si128(reinterpret_cast<const __m128i*>(oldDepth));
+        oldD = V::Load(oldDepth);
       }
-      const __m128i stored = _mm_srli_epi32(oldD, 8);
-      live = _mm_and_si128(live, DepthMask(px.zFunc, z24, stored));
-      if (_mm_movemask_epi8(live) == 0) continue;
+      const I stored = V::Shr(oldD, 8);  // both below 2^24, so the signed compares are exact
+      I pass;
+      switch (px.zFunc) {
+        case cmp::Never: pass = V::ZeroI(); break;
+        case cmp::Less: pass = V::CmpGt(stored, z24); break;
+        case cmp::Equal: pass = V::CmpEq(z24, stored); break;
+        case cmp::LessEqual: pass = V::Xor(V::CmpGt(z24, stored), ones); break;
+        case cmp::Greater: pass = V::CmpGt(z24, stored); break;
+        case cmp::NotEqual: pass = V::Xor(V::CmpEq(z24, stored), ones); break;
+        case cmp::GreaterEqual: pass = V::Xor(V::CmpGt(stored, z24), ones); break;
+        default: pass = ones; break;
+      }
+      live = V::And(live, pass);
+      if (!V::Any(live)) continue;
     }
 
-    const __m128 q = _mm_max_ps(Plane(qRow, px.qDx, off), _mm_set1_ps(1e-30f));
-    const __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), q);
-    __m128 r, g, b, a;
+    const F q = V::Max(plane(qRow, px.qDx, off), V::Set(1e-30f));
+    const F w = V::Div(V::Set(1.0f), q);
+    F r, g, b, a;
     if (px.flat) {
-      r = _mm_set1_ps(px.flatDiffuse[0]);
-      g = _mm_set1_ps(px.flatDiffuse[1]);
-      b = _mm_set1_ps(px.flatDiffuse[2]);
-      a = _mm_set1_ps(px.flatDiffuse[3]);
+      r = V::Set(px.flatDiffuse[0]);
+      g = V::Set(px.flatDiffuse[1]);
+      b = V::Set(px.flatDiffuse[2]);
+      a = V::Set(px.flatDiffuse[3]);
     } else {
-      r = Sat4(_mm_mul_ps(Plane(row[kAttrR], px.dx[kAttrR], off), w));
-      g = Sat4(_mm_mul_ps(Plane(row[kAttrG], px.dx[kAttrG], off), w));
-      b = Sat4(_mm_mul_ps(Plane(row[kAttrB], px.dx[kAttrB], off), w));
-      a = Sat4(_mm_mul_ps(Plane(row[kAttrA], px.dx[kAttrA], off), w));
+      r = sat(V::Mul(plane(row[kAttrR], px.dx[kAttrR], off), w));
+      g = sat(V::Mul(plane(row[kAttrG], px.dx[kAttrG], off), w));
+      b = sat(V::Mul(plane(row[kAttrB], px.dx[kAttrB], off), w));
+      a = sat(V::Mul(plane(row[kAttrA], px.dx[kAttrA], off), w));
     }
     if (kTextured) {
-      const __m128 u = _mm_mul_ps(Plane(row[kAttrU], px.dx[kAttrU], off), w);
-      const __m128 v = _mm_mul_ps(Plane(row[kAttrV], px.dx[kAttrV], off), w);
-      const __m128i iu = Floor4(_mm_mul_ps(u, _mm_set1_ps(sm.fWidth)));
-      const __m128i iv = Floor4(_mm_mul_ps(v, _mm_set1_ps(sm.fHeight)));
-      alignas(16) uint32_t texel[4];
+      const F u = V::Mul(plane(row[kAttrU], px.dx[kAttrU], off), w);
+      const F v = V::Mul(plane(row[kAttrV], px.dx[kAttrV], off), w);
+      // Pinned to +-2^30 first, as the scalar FloorToInt does.
+      auto pin = [](F f) { return V::Min(V::Max(f, V::Set(-1073741824.0f)), V::Set(1073741824.0f)); };
+      const I iu = V::Floor(pin(V::Mul(u, V::Set(px.fWidth))));
+      const I iv = V::Floor(pin(V::Mul(v, V::Set(px.fHeight))));
+      I tx;
       if (kAddress == 0) {
-        alignas(16) int32_t index[4];
-        const __m128i tu = _mm_and_si128(iu, texMaskU), tv = _mm_and_si128(iv, texMaskV);
-        const __m128i at = _mm_add_epi32(_mm_slli_epi32(tv, texShift), tu);
-#if defined(__AVX2__)
-        const __m128i fetched = _mm_or_si128(
-            _mm_i32gather_epi32(reinterpret_cast<const int*>(sm.pixels), at, 4),
-            _mm_set1_epi32(static_cast<int32_t>(sm.alphaOr)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(texel), fetched);
-        (void)index;
-#else
-        _mm_store_si128(reinterpret_cast<__m128i*>(index), at);
-        for (int k = 0; k < 4; ++k) texel[k] = sm.pixels[index[k]] | sm.alphaOr;
-#endif
+        const I at = V::AddI(V::Shl(V::And(iv, texMaskV), px.texShift), V::And(iu, texMaskU));
+        // Only the live lanes are fetched: the others may be far outside the triangle.
+        tx = V::Or(V::Gather(px.pixels, at, live), V::SetI(static_cast<int32_t>(px.alphaOr)));
       } else {
-        alignas(16) int32_t cu[4], cv[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(cu), iu);
-        _mm_store_si128(reinterpret_cast<__m128i*>(cv), iv);
-        for (int k = 0; k < 4; ++k) {
-          const int32_t tx = Address(cu[k], sm.width, sm.addressU);
-          const int32_t ty = Address(cv[k], sm.height, sm.addressV);
-          texel[k] = (tx < 0 || ty < 0)
-                         ? sm.border
-                         : sm.pixels[static_cast<size_t>(ty) * sm.width + tx] | sm.alphaOr;
+        alignas(32) int32_t cu[kN], cv[kN];
+        alignas(32) uint32_t texel[kN];
+        V::Store(cu, iu);
+        V::Store(cv, iv);
+        for (int k = 0; k < kN; ++k) {
+          const int32_t tx1 = Address(cu[k], px.width, px.addressU);
+          const int32_t ty1 = Address(cv[k], px.height, px.addressV);
+          texel[k] = (tx1 < 0 || ty1 < 0)
+                         ? px.border
+                         : px.pixels[static_cast<size_t>(ty1) * px.width + tx1] | px.alphaOr;
         }
+        tx = V::Load(texel);
       }
-      const __m128i tx = _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
       // MODULATE(texture, diffuse) and SELECTARG1(texture) for alpha. Both factors lie in 0..1,
       // so the general span's saturation of the results changes nothing and is left out.
-      r = _mm_mul_ps(Unorm(tx, 16), r);
-      g = _mm_mul_ps(Unorm(tx, 8), g);
-      b = _mm_mul_ps(Unorm(tx, 0), b);
-      a = Unorm(tx, 24);
+      r = V::Mul(unorm(tx, 16), r);
+      g = V::Mul(unorm(tx, 8), g);
+      b = V::Mul(unorm(tx, 0), b);
+      a = unorm(tx, 24);
     }
 
-    const __m128i m = live;
+    const I m = live;
     if (k565) {
-      const __m128i pix = _mm_or_si128(
-          _mm_or_si128(_mm_slli_epi32(Quantize(r, 31.0f), 11), _mm_slli_epi32(Quantize(g, 63.0f), 5)),
-          Quantize(b, 31.0f));
-      // To 16 bits: the signed saturating pack is exact after moving 0..65535 to -32768..32767.
-#if defined(__AVX2__)
-      const __m128i pix16 = _mm_packus_epi32(pix, _mm_setzero_si128());
-#else
-      const __m128i bias = _mm_set1_epi32(0x8000);
-      const __m128i pix16 = _mm_add_epi16(
-          _mm_packs_epi32(_mm_sub_epi32(pix, bias), _mm_setzero_si128()), _mm_set1_epi16(-32768));
-#endif
-      const __m128i m16 = _mm_packs_epi32(m, _mm_setzero_si128());
+      const I pix = V::Or(V::Or(V::Shl(quantize(r, 31.0f), 11), V::Shl(quantize(g, 63.0f), 5)),
+                          quantize(b, 31.0f));
+      alignas(16) uint16_t out[8], keep[8];
+      V::Pack16(pix, m, out, keep);
       uint16_t* dst = reinterpret_cast<uint16_t*>(crow) + x;
       if (whole) {
-        const __m128i o = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst),
-                         _mm_or_si128(_mm_and_si128(m16, pix16), _mm_andnot_si128(m16, o)));
+        V::Merge16(dst, out, keep);
       } else {
-        alignas(16) uint16_t out[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(out), pix16);
-        alignas(16) uint16_t keep[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(keep), m16);
         for (int k = 0; k < n; ++k)
           if (keep[k]) dst[k] = out[k];
       }
     } else {
-      __m128i alpha = _mm_slli_epi32(Quantize(a, 255.0f), 24);
-      if (px.x8) alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
-      const __m128i pix = _mm_or_si128(
-          _mm_or_si128(alpha, _mm_slli_epi32(Quantize(r, 255.0f), 16)),
-          _mm_or_si128(_mm_slli_epi32(Quantize(g, 255.0f), 8), Quantize(b, 255.0f)));
+      I alpha = V::Shl(quantize(a, 255.0f), 24);
+      if (px.x8) alpha = V::SetI(static_cast<int32_t>(0xFF000000u));
+      const I pix = V::Or(V::Or(alpha, V::Shl(quantize(r, 255.0f), 16)),
+                          V::Or(V::Shl(quantize(g, 255.0f), 8), quantize(b, 255.0f)));
       uint32_t* dst = reinterpret_cast<uint32_t*>(crow) + x;
       if (whole) {
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
-                         _mm_or_si128(_mm_and_si128(m, pix), _mm_andnot_si128(m, old)));
+        V::Store(dst, V::Or(V::And(m, pix), V::AndNot(m, V::Load(dst))));
       } else {
-        alignas(16) uint32_t out[4], keep[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(out), pix);
-        _mm_store_si128(reinterpret_cast<__m128i*>(keep), m);
+        alignas(32) uint32_t outc[kN], keepc[kN];
+        V::Store(outc, pix);
+        V::Store(keepc, m);
         for (int k = 0; k < n; ++k)
-          if (keep[k]) dst[k] = out[k];
+          if (keepc[k]) dst[k] = outc[k];
       }
     }
     if (drow && px.depthWrite) {
-      const __m128i newD =
-          _mm_or_si128(_mm_slli_epi32(z24, 8), _mm_and_si128(oldD, _mm_set1_epi32(0xFF)));
-      const __m128i merged = _mm_or_si128(_mm_and_si128(m, newD), _mm_andnot_si128(m, oldD));
+      const I newD = V::Or(V::Shl(z24, 8), V::And(oldD, V::SetI(0xFF)));
+      const I merged = V::Or(V::And(m, newD), V::AndNot(m, oldD));
       if (whole) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(drow + x), merged);
+        V::Store(drow + x, merged);
       } else {
-        _mm_store_si128(reinterpret_cast<__m128i*>(oldDepth), merged);
+        V::Store(oldDepth, merged);
         for (int k = 0; k < n; ++k) drow[x + k] = oldDepth[k];
       }
     }
   }
 }
 
-
 // One triangle's rows yBegin <= y < yEnd, each row's span from the edge equations as
 // RasteriseRows finds it, drawn as SpanVector draws it.
-template <bool k565, bool kTextured, int kAddress>
+template <class V, bool k565, bool kTextured, int kAddress>
 void TriangleVector(const PixelContext& px, const TriSetup& t, int32_t yBegin, int32_t yEnd) {
   TriConsts c;
   MakeTriConsts(px, t, &c);
@@ -294,8 +321,8 @@ void TriangleVector(const PixelContext& px, const TriSetup& t, int32_t yBegin, i
     int64_t lo, hi;
     RowSpan(t, y, &lo, &hi);
     if (lo <= hi)
-      SpanVector<k565, kTextured, kAddress>(c, t, y, static_cast<int32_t>(lo),
-                                            static_cast<int32_t>(hi));
+      SpanVector<V, k565, kTextured, kAddress>(c, t, y, static_cast<int32_t>(lo),
+                                               static_cast<int32_t>(hi));
   }
 }
 
