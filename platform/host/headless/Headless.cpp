@@ -15,6 +15,8 @@
 #include "HeadlessState.h"
 #include "Script.h"
 #include "common/Trace.h"
+#include "host/Input.h"
+#include "host/WindowTable.h"
 
 namespace headless {
 namespace {
@@ -124,11 +126,7 @@ State& Started() {
   return s;
 }
 
-Window* FindWindow(State& s, host::WindowId id) {
-  for (Window& w : s.windows)
-    if (w.id == id) return &w;
-  return nullptr;
-}
+Window* FindWindow(State& s, host::WindowId id) { return hostwindows::Find(s.windows, id); }
 
 // Scripted events name the window that has the focus, else the newest one.
 host::WindowId TargetWindow(State& s) {
@@ -246,15 +244,7 @@ void PushEventAfterPresent(uint64_t presents, const ScriptedEvent& event) {
 }
 
 void AddMouseMotion(int32_t dx, int32_t dy, int32_t dz) {
-  State& s = Started();
-  // Saturate rather than wrap: a runaway script must not turn into motion the other way.
-  auto add = [](int32_t a, int32_t b) {
-    int64_t v = int64_t(a) + b;
-    return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-  };
-  s.mouse.dx = add(s.mouse.dx, dx);
-  s.mouse.dy = add(s.mouse.dy, dy);
-  s.mouse.dz = add(s.mouse.dz, dz);
+  hostinput::AddMotion(Started().mouse, dx, dy, dz);
 }
 
 void SetMouseButton(int button, bool down) {
@@ -336,17 +326,7 @@ WindowId CreateWindow(const char* titleUtf8, int x, int y, int width, int height
 
 void DestroyWindow(WindowId window) {
   State& s = Started();
-  for (size_t i = 0; i < s.windows.size(); ++i) {
-    if (s.windows[i].id != window) continue;
-    s.windows.erase(s.windows.begin() + long(i));
-    if (s.focused == window) s.focused = 0;
-    // Nothing is delivered for a window that no longer exists.
-    std::deque<Event> kept;
-    for (const Event& e : s.pending)
-      if (e.window != window) kept.push_back(e);
-    s.pending.swap(kept);
-    return;
-  }
+  if (hostwindows::Forget(s.windows, s.pending, window) && s.focused == window) s.focused = 0;
 }
 
 void SetWindowVisible(WindowId window, bool visible) {
@@ -354,15 +334,8 @@ void SetWindowVisible(WindowId window, bool visible) {
   headless::Window* w = headless::FindWindow(s, window);
   if (!w || w->visible == visible) return;
   w->visible = visible;
-  // Like the real host: a window that appears while nothing has the focus takes it, and one
-  // that disappears gives it up. The program learns either only through the event.
-  if (visible && s.focused == 0) {
-    s.focused = window;
-    headless::Queue(s, EventType::FocusGained, window);
-  } else if (!visible && s.focused == window) {
-    s.focused = 0;
-    headless::Queue(s, EventType::FocusLost, window);
-  }
+  // As a window manager does; the headless host always has the keyboard.
+  hostinput::FocusOnVisible(s.focused, s.pending, window, visible, true);
 }
 
 void SetWindowRect(WindowId window, int x, int y, int width, int height) {
@@ -383,9 +356,7 @@ void FocusWindow(WindowId window) {
   State& s = Started();
   headless::Window* w = headless::FindWindow(s, window);
   if (!w || !w->visible || s.focused == window) return;
-  if (s.focused) headless::Queue(s, EventType::FocusLost, s.focused);
-  s.focused = window;
-  headless::Queue(s, EventType::FocusGained, window);
+  hostinput::MoveFocus(s.focused, s.pending, window);
 }
 
 void SetCursorVisible(bool visible) { Started().cursorVisible = visible; }
@@ -393,9 +364,8 @@ void SetCursorVisible(bool visible) { Started().cursorVisible = visible; }
 bool PollEvent(Event* event) {
   State& s = Started();
   headless::FireDue(s);
-  if (!s.pending.empty()) {
-    Event e = s.pending.front();
-    s.pending.pop_front();
+  Event e;
+  if (hostinput::Take(s.pending, &e)) {
     if (e.type == EventType::KeyDown || e.type == EventType::KeyUp) {
       uint8_t& key = s.keys[e.scanCode & 0xFF];
       e.repeat = e.type == EventType::KeyDown && key != 0;
@@ -416,9 +386,7 @@ bool PollEvent(Event* event) {
 }
 
 void TakeMouseMotion(MouseSample* sample) {
-  State& s = Started();
-  if (sample) *sample = s.mouse;
-  s.mouse.dx = s.mouse.dy = s.mouse.dz = 0;
+  hostinput::TakeMotion(Started().mouse, sample);
 }
 
 void GetKeyboardState(uint8_t keys[256]) {

@@ -9,6 +9,7 @@
 
 #include "Headless.h"
 #include "Script.h"
+#include "host/Input.h"
 
 namespace headless {
 
@@ -34,7 +35,7 @@ struct State {
   // Scheduled events not yet due, in the order they were added, and events due but not yet
   // handed out by PollEvent.
   std::vector<ScheduledEvent> scheduled;
-  std::deque<host::Event> pending;
+  hostinput::Queue pending;
   uint64_t ticksEnded = 0;
   uint64_t maxTicks = 100000;
   double clock = 0.0;

@@ -7,16 +7,7 @@
 namespace sdlhost {
 namespace {
 
-constexpr int32_t kWheelDelta = 120;  // one notch, in the units DirectInput reports
-
-void Push(State& s, host::EventType type, host::WindowId window) {
-  host::Event e{};
-  e.type = type;
-  e.window = window;
-  s.queue.push_back(e);
-}
-
-int32_t Saturate(int64_t v) { return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); }
+void Push(State& s, host::EventType type, host::WindowId window) { hostinput::Push(s.queue, type, window); }
 
 void OnWindowEvent(State& s, const SDL_WindowEvent& we) {
   Window* w = Find(host::WindowId(we.windowID));
@@ -97,13 +88,10 @@ void Pump() {
       case SDL_WINDOWEVENT: OnWindowEvent(s, ev.window); break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: OnKey(s, ev.key); break;
-      case SDL_MOUSEMOTION:
-        s.mouse.dx = Saturate(int64_t(s.mouse.dx) + ev.motion.xrel);
-        s.mouse.dy = Saturate(int64_t(s.mouse.dy) + ev.motion.yrel);
-        break;
+      case SDL_MOUSEMOTION: hostinput::AddMotion(s.mouse, ev.motion.xrel, ev.motion.yrel, 0); break;
       case SDL_MOUSEWHEEL: {
         int32_t notches = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
-        s.mouse.dz = Saturate(int64_t(s.mouse.dz) + int64_t(notches) * kWheelDelta);
+        hostinput::AddMotion(s.mouse, 0, 0, int64_t(notches) * hostinput::kWheelDelta);
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -127,17 +115,13 @@ namespace host {
 bool PollEvent(Event* event) {
   sdlhost::State& s = sdlhost::Started();
   sdlhost::Pump();
-  if (s.queue.empty()) return false;
-  if (event) *event = s.queue.front();
-  s.queue.pop_front();
-  return true;
+  return hostinput::Take(s.queue, event);
 }
 
 void TakeMouseMotion(MouseSample* sample) {
   sdlhost::State& s = sdlhost::Started();
   sdlhost::Pump();
-  if (sample) *sample = s.mouse;
-  s.mouse.dx = s.mouse.dy = s.mouse.dz = 0;
+  hostinput::TakeMotion(s.mouse, sample);
 }
 
 void GetKeyboardState(uint8_t keys[256]) {

@@ -3,11 +3,11 @@
 
 #include <SDL2/SDL.h>
 
-#include <deque>
-#include <string>
 #include <vector>
 
 #include "host/Host.h"
+#include "host/Input.h"
+#include "host/Start.h"
 
 namespace sdlhost {
 
@@ -22,14 +22,9 @@ struct Window {
   int x, y, width, height;  // the windowed rectangle, restored when full screen ends
 };
 
-struct State {
-  bool tried = false;
-  bool ok = false;
-  std::string error;
-  host::DisplayMode mode = {0, 0, 0};
-
+struct State : hoststart::Outcome {
   std::vector<Window> windows;
-  std::deque<host::Event> queue;  // converted, not yet handed out
+  hostinput::Queue queue;  // converted, not yet handed out
 
   host::MouseSample mouse = {};
   uint8_t keys[256] = {};

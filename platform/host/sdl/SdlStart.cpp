@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include "SdlHost.h"
+#include "host/WindowTable.h"
 
 namespace sdlhost {
 namespace {
@@ -68,20 +69,9 @@ State& S() {
   return *state;
 }
 
-State& Started() {
-  State& s = S();
-  if (!s.tried) {
-    s.tried = true;
-    s.ok = StartSdl(s);
-  }
-  return s;
-}
+State& Started() { return hoststart::Once(S(), StartSdl); }
 
-Window* Find(host::WindowId id) {
-  for (Window& w : S().windows)
-    if (w.id == id) return &w;
-  return nullptr;
-}
+Window* Find(host::WindowId id) { return hostwindows::Find(S().windows, id); }
 
 bool TakeQuitSignal() {
   if (!g_quitSignal) return false;
@@ -91,16 +81,9 @@ bool TakeQuitSignal() {
 
 }  // namespace sdlhost
 
+const hoststart::Outcome& hoststart::Started() { return sdlhost::Started(); }
+
 namespace host {
-
-bool Start() { return sdlhost::Started().ok; }
-
-const char* StartError() {
-  sdlhost::State& s = sdlhost::Started();
-  return s.ok ? "" : s.error.c_str();
-}
-
-DisplayMode GetDisplayMode() { return sdlhost::Started().mode; }
 
 bool Fault(const char*) { return false; }
 

@@ -1,6 +1,7 @@
 // Native windows: created hidden, shown, moved, made full screen, focused; the pointer.
 #include "SdlHost.h"
 #include "common/DeviceChoice.h"
+#include "host/WindowTable.h"
 
 namespace host {
 
@@ -34,18 +35,12 @@ WindowId CreateWindow(const char* titleUtf8, int x, int y, int width, int height
 
 void DestroyWindow(WindowId window) {
   sdlhost::State& s = Started();
-  for (size_t i = 0; i < s.windows.size(); ++i) {
-    if (s.windows[i].id != window) continue;
-    // A GL context outliving its window is only deleted, never made current again.
-    if (s.glWindow == s.windows[i].sdl) s.glWindow = nullptr;
-    SDL_DestroyWindow(s.windows[i].sdl);
-    s.windows.erase(s.windows.begin() + long(i));
-    std::deque<Event> kept;
-    for (const Event& e : s.queue)
-      if (e.window != window) kept.push_back(e);
-    s.queue.swap(kept);
-    return;
-  }
+  sdlhost::Window* w = Find(window);
+  if (!w) return;
+  // A GL context outliving its window is only deleted, never made current again.
+  if (s.glWindow == w->sdl) s.glWindow = nullptr;
+  SDL_DestroyWindow(w->sdl);
+  hostwindows::Forget(s.windows, s.queue, window);
 }
 
 void SetWindowVisible(WindowId window, bool visible) {

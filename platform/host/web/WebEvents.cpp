@@ -10,13 +10,10 @@
 namespace webhost {
 namespace {
 
-constexpr int32_t kWheelDelta = 120;  // one notch, in the units DirectInput reports
 // The loop gets the browser's attention at least this often where it waits for no frame (a lost
 // device, a hidden tab): the page's handlers must run for the program to learn anything.
 constexpr double kMaxRunSeconds = 0.008;
 const char kCanvas[] = "#canvas";
-
-int32_t Saturate(int64_t v) { return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); }
 
 // clang-format off
 // Pointer lock needs a user gesture: the click itself, not a call from the loop.
@@ -52,8 +49,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
 EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* e, void*) {
   State& s = S();
   if (!s.pointerLocked) return EM_FALSE;
-  s.mouse.dx = Saturate(int64_t(s.mouse.dx) + e->movementX);
-  s.mouse.dy = Saturate(int64_t(s.mouse.dy) + e->movementY);
+  hostinput::AddMotion(s.mouse, e->movementX, e->movementY, 0);
   return EM_TRUE;
 }
 
@@ -69,7 +65,7 @@ EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
   State& s = S();
   // DOM wheel deltas grow downwards, DirectInput's upwards; one notch whatever the page's units.
   const int32_t notches = e->deltaY < 0 ? 1 : e->deltaY > 0 ? -1 : 0;
-  s.mouse.dz = Saturate(int64_t(s.mouse.dz) + int64_t(notches) * kWheelDelta);
+  hostinput::AddMotion(s.mouse, 0, 0, int64_t(notches) * hostinput::kWheelDelta);
   return EM_TRUE;
 }
 
@@ -90,8 +86,7 @@ void GainFocus(State& s) {
   if (s.focused || s.pageHidden) return;
   for (const Window& w : s.windows) {
     if (!w.visible) continue;
-    s.focused = w.id;
-    Push(host::EventType::FocusGained, w.id);
+    hostinput::MoveFocus(s.focused, s.queue, w.id);
     return;
   }
 }
@@ -122,12 +117,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 
 }  // namespace
 
-void Push(host::EventType type, host::WindowId window) {
-  host::Event e{};
-  e.type = type;
-  e.window = window;
-  S().queue.push_back(e);
-}
+void Push(host::EventType type, host::WindowId window) { hostinput::Push(S().queue, type, window); }
 
 void ReleaseAllKeys() { memset(S().keys, 0, sizeof S().keys); }
 
@@ -155,16 +145,11 @@ namespace host {
 bool PollEvent(Event* event) {
   webhost::State& s = webhost::Started();
   if (s.queue.empty() && s.ok && Now() - s.lastYield > webhost::kMaxRunSeconds) webhost::YieldToBrowser();
-  if (s.queue.empty()) return false;
-  if (event) *event = s.queue.front();
-  s.queue.pop_front();
-  return true;
+  return hostinput::Take(s.queue, event);
 }
 
 void TakeMouseMotion(MouseSample* sample) {
-  webhost::State& s = webhost::Started();
-  if (sample) *sample = s.mouse;
-  s.mouse.dx = s.mouse.dy = s.mouse.dz = 0;
+  hostinput::TakeMotion(webhost::Started().mouse, sample);
 }
 
 void GetKeyboardState(uint8_t keys[256]) {

@@ -6,11 +6,11 @@
 // keeps tessarok.frames and tessarok.exitCode up to date.
 #pragma once
 
-#include <deque>
-#include <string>
 #include <vector>
 
 #include "host/Host.h"
+#include "host/Input.h"
+#include "host/Start.h"
 
 namespace webhost {
 
@@ -20,18 +20,13 @@ struct Window {
   int x, y, width, height;
 };
 
-struct State {
-  bool tried = false;
-  bool ok = false;
-  std::string error;
-  host::DisplayMode mode = {0, 0, 0};
-
+struct State : hoststart::Outcome {
   std::vector<Window> windows;
   host::WindowId nextId = 1;
   host::WindowId focused = 0;  // the window that has the page's focus
   bool pageFocused = true;     // the page has the keyboard (it is taken to have it at the start)
   bool pageHidden = false;     // a hidden tab or a minimised browser
-  std::deque<host::Event> queue;
+  hostinput::Queue queue;
 
   host::MouseSample mouse = {};
   uint8_t keys[256] = {};

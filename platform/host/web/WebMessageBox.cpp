@@ -3,7 +3,10 @@
 #include <emscripten.h>
 #include <stdio.h>
 
+#include <string>
+
 #include "WebHost.h"
+#include "host/MessageBoxButtons.h"
 
 namespace {
 
@@ -44,20 +47,14 @@ EM_ASYNC_JS(int, ShowDialog, (const char* text, const char* caption, const char*
 });
 // clang-format on
 
-// ID* values as the program expects them; the buttons below carry theirs in the text.
-enum : int { kIdOk = 1, kIdCancel = 2 };
-
-// The buttons of an MB_* type in screen order; OK alone for a type Windows shows as OK.
-const char* ButtonsFor(unsigned type, int* count) {
-  switch (type & 0x0F) {
-    case 1: *count = 2; return "1:OK|2:Cancel";
-    case 2: *count = 3; return "3:Abort|4:Retry|5:Ignore";
-    case 3: *count = 3; return "6:Yes|7:No|2:Cancel";
-    case 4: *count = 2; return "6:Yes|7:No";
-    case 5: *count = 2; return "4:Retry|2:Cancel";
-    case 6: *count = 3; return "2:Cancel|10:Try Again|11:Continue";
-    default: *count = 1; return "1:OK";
+// The dialog's form of the buttons.
+std::string Joined(const hostbox::Buttons& b) {
+  std::string out;
+  for (int i = 0; i < b.count; ++i) {
+    if (i) out += '|';
+    out += std::to_string(b.button[i].id) + ':' + b.button[i].text;
   }
+  return out;
 }
 
 }  // namespace
@@ -72,15 +69,10 @@ int MessageBox(WindowId, const char* textUtf8, const char* captionUtf8, unsigned
     fprintf(stderr, "%s: %s\n", caption, text);
     return 0;
   }
-  int count = 0;
-  const char* buttons = ButtonsFor(type, &count);
-  int defaultIndex = int((type >> 8) & 0x0F);
-  if (defaultIndex >= count) defaultIndex = 0;
-  // Escape gives Cancel where there is one, or the lone OK, as on Windows.
-  const unsigned kind = type & 0x0F;
-  const int escapeId = count == 1 ? kIdOk : (kind == 1 || kind == 3 || kind == 5 || kind == 6) ? kIdCancel : 0;
+  const hostbox::Buttons b = hostbox::ButtonsFor(type);
+  const std::string buttons = Joined(b);
   s.inMessageBox = true;
-  const int pressed = ShowDialog(text, caption, buttons, defaultIndex, escapeId);
+  const int pressed = ShowDialog(text, caption, buttons.c_str(), b.defaultIndex, b.escapeId);
   s.inMessageBox = false;
   s.lastYield = Now();
   return pressed;

@@ -2,6 +2,7 @@
 #include <emscripten.h>
 
 #include "WebHost.h"
+#include "host/WindowTable.h"
 
 namespace webhost {
 namespace {
@@ -74,20 +75,9 @@ State& S() {
   return *state;
 }
 
-State& Started() {
-  State& s = S();
-  if (!s.tried) {
-    s.tried = true;
-    s.ok = StartPage(s);
-  }
-  return s;
-}
+State& Started() { return hoststart::Once(S(), StartPage); }
 
-Window* Find(host::WindowId id) {
-  for (Window& w : S().windows)
-    if (w.id == id) return &w;
-  return nullptr;
-}
+Window* Find(host::WindowId id) { return hostwindows::Find(S().windows, id); }
 
 void YieldToBrowser() {
   YieldOnce();
@@ -96,16 +86,9 @@ void YieldToBrowser() {
 
 }  // namespace webhost
 
+const hoststart::Outcome& hoststart::Started() { return webhost::Started(); }
+
 namespace host {
-
-bool Start() { return webhost::Started().ok; }
-
-const char* StartError() {
-  webhost::State& s = webhost::Started();
-  return s.ok ? "" : s.error.c_str();
-}
-
-DisplayMode GetDisplayMode() { return webhost::Started().mode; }
 
 bool Fault(const char* name) { return name && webhost::Started().ok && webhost::PageAsksFault(name); }
 

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "WebHost.h"
+#include "host/WindowTable.h"
 
 namespace {
 
@@ -35,16 +36,7 @@ WindowId CreateWindow(const char*, int x, int y, int width, int height) {
 
 void DestroyWindow(WindowId window) {
   webhost::State& s = Started();
-  for (size_t i = 0; i < s.windows.size(); ++i) {
-    if (s.windows[i].id != window) continue;
-    s.windows.erase(s.windows.begin() + long(i));
-    if (s.focused == window) s.focused = 0;
-    std::deque<Event> kept;
-    for (const Event& e : s.queue)
-      if (e.window != window) kept.push_back(e);
-    s.queue.swap(kept);
-    return;
-  }
+  if (hostwindows::Forget(s.windows, s.queue, window) && s.focused == window) s.focused = 0;
 }
 
 void SetWindowVisible(WindowId window, bool visible) {
@@ -52,13 +44,7 @@ void SetWindowVisible(WindowId window, bool visible) {
   webhost::Window* w = Find(window);
   if (!w || w->visible == visible) return;
   w->visible = visible;
-  if (visible && s.focused == 0 && s.pageFocused) {
-    s.focused = window;
-    webhost::Push(EventType::FocusGained, window);
-  } else if (!visible && s.focused == window) {
-    s.focused = 0;
-    webhost::Push(EventType::FocusLost, window);
-  }
+  hostinput::FocusOnVisible(s.focused, s.queue, window, visible, s.pageFocused);
 }
 
 void SetWindowRect(WindowId window, int x, int y, int width, int height) {
@@ -77,9 +63,7 @@ void FocusWindow(WindowId window) {
   webhost::State& s = Started();
   webhost::Window* w = Find(window);
   if (!w || !w->visible || s.focused == window || !s.pageFocused) return;
-  if (s.focused) webhost::Push(EventType::FocusLost, s.focused);
-  s.focused = window;
-  webhost::Push(EventType::FocusGained, window);
+  hostinput::MoveFocus(s.focused, s.queue, window);
 }
 
 void SetCursorVisible(bool visible) {
