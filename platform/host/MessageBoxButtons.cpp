@@ -1,5 +1,7 @@
 #include "MessageBoxButtons.h"
 
+#include <stdio.h>
+
 namespace hostbox {
 
 Buttons ButtonsFor(unsigned type) {
@@ -20,6 +22,11 @@ Buttons ButtonsFor(unsigned type) {
     if (out[i].id == kIdCancel) b.escapeId = kIdCancel;
   if (b.count == 1) b.escapeId = kIdOk;
   return b;
+}
+
+int NotShown(const char* captionUtf8, const char* textUtf8) {
+  fprintf(stderr, "%s: %s\n", captionUtf8, textUtf8);
+  return 0;
 }
 
 }  // namespace hostbox

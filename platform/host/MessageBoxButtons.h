@@ -1,5 +1,5 @@
 // The buttons of a message box as Windows lays them out for its MB_* type, for every host that
-// shows one.
+// shows one, and what a host does when it cannot show one.
 #pragma once
 
 namespace hostbox {
@@ -22,5 +22,8 @@ struct Buttons {
 
 // An unknown type is shown as OK, as Windows does.
 Buttons ButtonsFor(unsigned type);
+
+// Where no box can be shown: the text goes to stderr, and the answer is 0 (Host.h).
+int NotShown(const char* captionUtf8, const char* textUtf8);
 
 }  // namespace hostbox

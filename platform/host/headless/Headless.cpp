@@ -16,6 +16,7 @@
 #include "Script.h"
 #include "common/Trace.h"
 #include "host/Input.h"
+#include "host/MessageBoxButtons.h"
 #include "host/WindowTable.h"
 
 namespace headless {
@@ -407,7 +408,7 @@ int MessageBox(WindowId owner, const char* textUtf8, const char* captionUtf8, un
     answer = (type & headless::kMbTypeMask) == headless::kMbOk ? headless::kIdOk : 0;
   }
   // What the real host does when no box can be shown.
-  if (answer == 0) fprintf(stderr, "%s: %s\n", caption, text);
+  if (answer == 0) hostbox::NotShown(caption, text);
   s.boxes.push_back({owner, text, caption, type, answer});
   TRACE_CALL("MessageBox(\"%s\", \"%s\", 0x%X) -> %d", text, caption, type, answer);
   return answer;

@@ -1,6 +1,4 @@
 // Message boxes with the buttons the MB_* type names.
-#include <stdio.h>
-
 #include "SdlHost.h"
 #include "host/MessageBoxButtons.h"
 
@@ -22,10 +20,7 @@ int MessageBox(WindowId owner, const char* textUtf8, const char* captionUtf8, un
   sdlhost::State& s = sdlhost::Started();
   const char* text = textUtf8 ? textUtf8 : "";
   const char* caption = captionUtf8 ? captionUtf8 : "";
-  if (!s.ok) {
-    fprintf(stderr, "%s: %s\n", caption, text);
-    return 0;
-  }
+  if (!s.ok) return hostbox::NotShown(caption, text);
 
   const hostbox::Buttons b = hostbox::ButtonsFor(type);
 
@@ -55,10 +50,7 @@ int MessageBox(WindowId owner, const char* textUtf8, const char* captionUtf8, un
   if (!s.cursorVisible) SDL_ShowCursor(SDL_DISABLE);
   if (relative) sdlhost::ApplyRelativeMouse();
 
-  if (result < 0) {
-    fprintf(stderr, "%s: %s\n", caption, text);
-    return 0;
-  }
+  if (result < 0) return hostbox::NotShown(caption, text);
   // Closed without a button: what Escape would give, else the last button (No for Yes/No).
   if (pressed < 0) pressed = b.escapeId ? b.escapeId : b.button[b.count - 1].id;
   return pressed;

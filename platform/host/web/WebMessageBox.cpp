@@ -1,7 +1,6 @@
 // Message boxes as a modal dialog in the page, with the buttons the MB_* type names. The loop
 // waits in the dialog, as the program's thread waits in MessageBoxA on Windows.
 #include <emscripten.h>
-#include <stdio.h>
 
 #include <string>
 
@@ -65,10 +64,7 @@ int MessageBox(WindowId, const char* textUtf8, const char* captionUtf8, unsigned
   webhost::State& s = webhost::Started();
   const char* text = textUtf8 ? textUtf8 : "";
   const char* caption = captionUtf8 ? captionUtf8 : "";
-  if (!s.ok) {
-    fprintf(stderr, "%s: %s\n", caption, text);
-    return 0;
-  }
+  if (!s.ok) return hostbox::NotShown(caption, text);
   const hostbox::Buttons b = hostbox::ButtonsFor(type);
   const std::string buttons = Joined(b);
   s.inMessageBox = true;
