@@ -24,7 +24,6 @@ namespace {
 
 constexpr unsigned kMbTypeMask = 0x0F;
 constexpr unsigned kMbOk = 0x00;
-constexpr int kIdOk = 1;
 
 // Never destroyed: the program's static destructors and our atexit handler may still call in.
 State& S() {
@@ -405,7 +404,7 @@ int MessageBox(WindowId owner, const char* textUtf8, const char* captionUtf8, un
     answer = s.answers.front();
     s.answers.pop_front();
   } else {
-    answer = (type & headless::kMbTypeMask) == headless::kMbOk ? headless::kIdOk : 0;
+    answer = (type & headless::kMbTypeMask) == headless::kMbOk ? hostbox::kIdOk : 0;
   }
   // What the real host does when no box can be shown.
   if (answer == 0) hostbox::NotShown(caption, text);
