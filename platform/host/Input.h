@@ -1,7 +1,7 @@
 // What every host keeps of its input between the program's calls, wherever it hears it from
-// (SDL, the page, a test script): the events not yet handed out, the mouse counts, and the
-// keyboard focus where the host decides it itself (headless, web; SDL's window manager decides
-// it there).
+// (a window system, the page, a test script): the events not yet handed out, the mouse counts,
+// and the keyboard focus where the host decides it itself (headless, web; a real window's comes
+// from the window manager).
 #pragma once
 
 #include <stdint.h>
