@@ -35,6 +35,12 @@ inline void CpuPause() {
 // as many as the job can use are woken. The caller, once every item is taken, spins briefly for
 // the workers still on their last item and then sleeps as well.
 //
+// Each taker of a job (the caller and the workers that join) owns a stretch of the items and
+// works through it from the front; one that has finished its own takes items from the back of the
+// others'. The stretches are the same from job to job, so the same thread mostly takes the same
+// items every frame: a band's rows, depth and texels stay in that core's cache, neighbouring
+// bands (which share triangles) go to the same core, and less goes from core to core.
+//
 // Joining a job: ticket_ holds the job's generation (high 32 bits), a "closed" bit and the number
 // of workers that joined. A worker joins with a compare-exchange while the job is open; the
 // caller closes it once every item is taken and then waits only for the workers that joined.
@@ -65,13 +71,19 @@ class Pool {
     }
     fn_ = fn;
     ctx_ = ctx;
-    items_ = items;
     // No more workers than items beyond the caller's own: the caller waits for every worker
     // that joined, even one that finds nothing left, and on a busy machine that wait stalls.
     const int useful = int(std::min<uint32_t>(items - 1, kMaxWorkers));
-    maxJoin_.store(std::min({maxWorkers - 1, int(threads_.size()), useful}),
-                   std::memory_order_relaxed);
-    next_.store(0, std::memory_order_relaxed);
+    const int maxJoin = std::min({maxWorkers - 1, int(threads_.size()), useful});
+    maxJoin_.store(maxJoin, std::memory_order_relaxed);
+    // When every worker may join, a worker's stretch is its own, the same every job; else it
+    // is the one of its place in the order of joining.
+    byIndex_ = maxJoin == int(threads_.size());
+    takers_ = maxJoin + 1;
+    for (int k = 0; k < takers_; ++k)
+      slots_[k].range.store(Range(uint32_t(uint64_t(items) * k / takers_),
+                                  uint32_t(uint64_t(items) * (k + 1) / takers_)),
+                            std::memory_order_relaxed);
     left_.store(0, std::memory_order_relaxed);
     const uint64_t gen = ++generation_;
     ticket_.store(gen << 32);  // opens the job; publishes the fields above
@@ -79,7 +91,7 @@ class Pool {
       std::lock_guard<std::mutex> wakeLock(mutex_);
       for (int i = maxJoin_.load(std::memory_order_relaxed); i > 0; --i) wake_.notify_one();
     }
-    Work();
+    Work(0);
     // Every item is taken: close the job and wait for those who joined to finish theirs.
     uint64_t t = ticket_.load();
     while (!ticket_.compare_exchange_weak(t, t | kClosed)) {
@@ -132,24 +144,44 @@ class Pool {
     return std::clamp<int>(n ? n : 1, 1, kMaxWorkers);
   }
 
-  void Work() {
+  // A stretch of items: next in the low half, end in the high half.
+  static uint64_t Range(uint32_t next, uint32_t end) { return uint64_t(end) << 32 | next; }
+
+  // Takes the front item of slot k's stretch (or, stealing, the back one); false when empty.
+  bool Take(int k, bool back, uint32_t* item) {
+    std::atomic<uint64_t>& r = slots_[k].range;
+    uint64_t v = r.load(std::memory_order_relaxed);
     for (;;) {
-      const uint32_t i = next_.fetch_add(1, std::memory_order_relaxed);
-      if (i >= items_) return;
-      fn_(ctx_, i);
+      const uint32_t next = uint32_t(v), end = uint32_t(v >> 32);
+      if (next >= end) return false;
+      const uint64_t taken = back ? Range(next, end - 1) : Range(next + 1, end);
+      if (r.compare_exchange_weak(v, taken, std::memory_order_relaxed)) {
+        *item = back ? end - 1 : next;
+        return true;
+      }
     }
   }
 
-  // True when this worker joined the job of generation gen.
-  bool Join(uint64_t gen) {
+  void Work(int own) {
+    uint32_t i;
+    while (Take(own, false, &i)) fn_(ctx_, i);
+    for (int d = 1; d < takers_; ++d) {
+      const int k = (own + d) % takers_;
+      while (Take(k, true, &i)) fn_(ctx_, i);
+    }
+  }
+
+  // The slot this worker takes from when it joined the job of generation gen, or -1.
+  int Join(uint64_t gen, int index) {
     uint64_t t = ticket_.load();
     for (;;) {
-      if ((t >> 32) != gen || (t & kClosed) || int(t & kJoinMask) >= maxJoin_.load(std::memory_order_relaxed)) return false;
-      if (ticket_.compare_exchange_weak(t, t + 1)) return true;
+      if ((t >> 32) != gen || (t & kClosed) || int(t & kJoinMask) >= maxJoin_.load(std::memory_order_relaxed)) return -1;
+      if (ticket_.compare_exchange_weak(t, t + 1)) return byIndex_ ? index : int(t & kJoinMask) + 1;
     }
   }
 
-  void Loop() {
+  // index: 1 .. the number of workers; the caller is 0.
+  void Loop(int index) {
     uint64_t seen = ticket_.load() >> 32;
     for (;;) {
       uint64_t gen = ticket_.load() >> 32;
@@ -162,8 +194,9 @@ class Pool {
       }
       if (stop_) return;
       seen = gen;
-      if (!Join(gen)) continue;
-      Work();
+      const int slot = Join(gen, index);
+      if (slot < 0) continue;
+      Work(slot);
       left_.fetch_add(1);
       if (callerWaiting_.load()) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -183,7 +216,7 @@ class Pool {
     for (std::thread& t : threads_) t.join();
     threads_.clear();
     stop_ = false;
-    for (int i = 1; i < count; ++i) threads_.emplace_back([this] { Loop(); });
+    for (int i = 1; i < count; ++i) threads_.emplace_back([this, i] { Loop(i); });
   }
 
   std::mutex runMutex_;
@@ -197,14 +230,20 @@ class Pool {
   std::atomic<bool> stop_{false};
   std::atomic<int> sleepers_{0};
   uint64_t generation_ = 0;  // written by Run only
-  std::atomic<uint64_t> ticket_{0};
-  std::atomic<uint32_t> next_{0};
-  std::atomic<uint32_t> left_{0};
+  // The counters every taker writes each have a cache line of their own, away from the job's
+  // fields that every taker reads.
+  alignas(64) std::atomic<uint64_t> ticket_{0};
+  alignas(64) std::atomic<uint32_t> left_{0};
   // The job: written before ticket_ opens it, read only by workers that joined it.
-  void (*fn_)(void*, uint32_t) = nullptr;
+  alignas(64) void (*fn_)(void*, uint32_t) = nullptr;
   void* ctx_ = nullptr;
-  uint32_t items_ = 0;
+  int takers_ = 0;
+  bool byIndex_ = false;
   std::atomic<int> maxJoin_{0};
+  struct alignas(64) Slot {
+    std::atomic<uint64_t> range{0};
+  };
+  Slot slots_[kMaxWorkers + 1];
 };
 
 Pool& ThePool() {
