@@ -6,6 +6,7 @@
 
 #include "Camera.h"
 #include "host/headless/Headless.h"
+#include "raster/Raster.h"
 
 namespace bench {
 namespace {
@@ -103,6 +104,9 @@ void OursDevice::Frame(const Scene& scene, float yaw, Split* split, bool lit) {
   lap(split ? &split->setup : nullptr);
 
   d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x006464C8, 1.0f, 0);
+  // The rasteriser queues clears and draws until Present; split, each part is drawn where it
+  // is timed, or the clear and the scene would count only their queuing.
+  if (split) raster::Flush();
   lap(split ? &split->clear : nullptr);
   if (SUCCEEDED(d->BeginScene())) {
     for (const Object& o : scene.objects) {
@@ -121,6 +125,7 @@ void OursDevice::Frame(const Scene& scene, float yaw, Split* split, bool lit) {
     d->LightEnable(0, TRUE);
     d->EndScene();
   }
+  if (split) raster::Flush();
   lap(split ? &split->scene : nullptr);
   d->SetTexture(0, nullptr);
   d->Present(nullptr, nullptr, nullptr, nullptr);

@@ -22,7 +22,8 @@ class OursDevice {
   // view + projection, Clear, BeginScene, per object world + per subset SetMaterial /
   // SetTexture / DrawSubset, the light and its material, EndScene, SetTexture(0, NULL), Present
   // (which hands the frame to the host; the headless host copies it).
-  // With split, the time of each part of the frame is added to it (milliseconds).
+  // With split, the time of each part of the frame is added to it (milliseconds), each part
+  // drawn before the next begins (the rasteriser would otherwise draw them all in Present).
   struct Split {
     double setup = 0;    // TestCooperativeLevel, view + projection
     double clear = 0;
