@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "Assembly.h"
 #include "Clip.h"
 #include "GlState.h"
 #include "PixelStage.h"
@@ -62,21 +63,6 @@ void Argb(uint32_t c, float* rgba) {
   rgba[1] = ((c >> 8) & 0xFF) / 255.0f;
   rgba[2] = (c & 0xFF) / 255.0f;
   rgba[3] = (c >> 24) / 255.0f;
-}
-
-template <typename Index>
-int64_t IndexAt(const uint8_t* data, uint32_t k) {
-  Index v;
-  memcpy(&v, data + size_t(k) * sizeof(Index), sizeof v);
-  return int64_t(v);
-}
-
-// Entry k of the draw: the vertex it names (base included).
-int64_t Entry(const d3d9::DrawCall& c, uint32_t k) {
-  const uint8_t* idx = static_cast<const uint8_t*>(c.indices.data);
-  if (!idx) return int64_t(c.baseVertex) + c.startIndex + k;
-  const uint32_t e = c.startIndex + k;
-  return c.baseVertex + (c.indices.indexSize == 2 ? IndexAt<uint16_t>(idx, e) : IndexAt<uint32_t>(idx, e));
 }
 
 }  // namespace
@@ -265,9 +251,12 @@ int32_t GlDevice::Draw(const raster::DeviceState& state, const d3d9::DrawCall& c
     return std::isfinite(z) && rhw > 0.0f && std::isfinite(rhw) && x > -limit && x < limit && y > -limit &&
            y < limit;
   };
+  // Entry k of the draw: the vertex it names (base included), as the software device reads it.
+  const raster::IndexReader entry{static_cast<const uint8_t*>(c.indices.data), c.indices.indexSize,
+                                  c.baseVertex, c.startIndex};
   bool direct = !c.indices.data || c.baseVertex >= 0;
   if (c.indices.data || layout.rhw)
-    for (uint32_t k = 0; k < entries && direct; ++k) direct = usable(Entry(c, k));
+    for (uint32_t k = 0; k < entries && direct; ++k) direct = usable(entry.Get(k));
   GLenum mode = type == raster::prim::TriangleList ? GL_TRIANGLES
                 : type == raster::prim::TriangleStrip ? GL_TRIANGLE_STRIP : GL_TRIANGLE_FAN;
   uint32_t drawCount = entries;
@@ -283,7 +272,7 @@ int32_t GlDevice::Draw(const raster::DeviceState& state, const d3d9::DrawCall& c
       int64_t v[3];
       bool inside = true;
       for (int i = 0; i < 3; ++i) {
-        v[i] = Entry(c, e[i]);
+        v[i] = entry.Get(e[i]);
         inside = inside && usable(v[i]);
       }
       if (!inside) continue;
