@@ -105,8 +105,11 @@ std::string WindowsBaseName(const char* name) {
 bool ReadWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* out) {
   out->clear();
   int fd;
+  // Non-blocking, so that a named pipe without a writer (or a device that waits for one) is
+  // opened at once and refused below instead of holding the caller for ever; reads of a regular
+  // file do not heed the flag.
   do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   bool ok = false;

@@ -37,5 +37,6 @@ bool ResolveWindowsPath(const char* name, PathOrigin origin, std::string* out);
 std::string WindowsBaseName(const char* name);
 
 // Reads a regular file into *out. False (out cleared) when it cannot be opened, is not a regular
-// file, is larger than maxBytes, or a read fails. Never allocates more than maxBytes.
+// file (a named pipe or a device is refused without waiting on it), is larger than maxBytes, or
+// a read fails. Never allocates more than maxBytes.
 bool ReadWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* out);

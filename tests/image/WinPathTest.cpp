@@ -154,6 +154,9 @@ TEST_F(WinPathTree, ReadWholeFile) {
   EXPECT_FALSE(ReadWholeFile("Object/Model.X", 4, &bytes));  // over the limit
   EXPECT_TRUE(bytes.empty());
   EXPECT_FALSE(ReadWholeFile("Object", 100, &bytes));  // a folder
+  // A named pipe without a writer: refused at once, not waited on for ever.
+  ASSERT_EQ(mkfifo("pipe.bmp", 0644), 0);
+  EXPECT_FALSE(ReadWholeFile("pipe.bmp", 100, &bytes));
   EXPECT_FALSE(ReadWholeFile("missing", 100, &bytes));
   EXPECT_FALSE(ReadWholeFile("", 100, &bytes));
 }
