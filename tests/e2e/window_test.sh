@@ -38,7 +38,8 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/window_test.XXXXXX")
 XVFB_PID=
 PROGRAM_PID=
 cleanup() {
-  [ -n "$PROGRAM_PID" ] && kill -9 "$PROGRAM_PID" 2>/dev/null
+  # timeout leads a process group of its own: take the program with it.
+  [ -n "$PROGRAM_PID" ] && { kill -9 -- "-$PROGRAM_PID" 2>/dev/null || kill -9 "$PROGRAM_PID" 2>/dev/null; }
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   rm -rf "$WORK"
 }
