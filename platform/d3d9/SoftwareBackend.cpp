@@ -25,9 +25,16 @@ class SoftwareBackend final : public Backend {
       raster::ClearRects(state, target_, rects, rectCount, flags, color, z, stencil);
   }
 
+  // A buffer's memory (a non-null key) is read where it is until the queue is drawn: the device
+  // calls Finish before anything locks, changes or frees it (Backend.h). The program's memory
+  // is copied.
   int32_t Draw(const raster::DeviceState& state, const DrawCall& c) override {
-    return raster::DrawIndexed(state, target_, c.vertices, c.primitiveType, c.indices,
-                               c.baseVertex, c.startIndex, c.primitiveCount);
+    raster::VertexStream vertices = c.vertices;
+    vertices.untilFlush = c.vertexKey != nullptr;
+    raster::IndexStream indices = c.indices;
+    indices.untilFlush = c.indexKey != nullptr;
+    return raster::DrawIndexed(state, target_, vertices, c.primitiveType, indices, c.baseVertex,
+                               c.startIndex, c.primitiveCount);
   }
 
   // The rasteriser queues the frame's clears and draws (Raster.h): they are drawn here.

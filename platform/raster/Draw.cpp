@@ -174,6 +174,8 @@ int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
   call.stride = stream.stride;
   call.used = used;
   call.primitives = prims;
+  call.verticesUntilFlush = stream.untilFlush;
+  call.indicesUntilFlush = indices.untilFlush;
   QueueDraw(call);
   if (used) std::fill(used, used + in.vertexCount, uint8_t(0));
   return kOk;

@@ -40,7 +40,7 @@ constexpr uint32_t kPrefetchAhead = 2;  // triangles
 
 struct Queued {
   DrawCall call;         // its pointers are resolved from the offsets below when drawn
-  size_t vertexBytes;    // where its copies are in Queue::bytes (kNone: the caller's memory)
+  size_t vertexBytes;    // where its copies are in Queue::bytes (kNone: read in place)
   size_t indexBytes;
   size_t usedBytes;
   size_t firstOut;       // its vertex stage output in Queue::clip / screen
@@ -316,7 +316,9 @@ void QueueDraw(const DrawCall& call) {
   const IndexReader& r = call.in.reader;
   const uint32_t entries =
       call.in.primitiveType == prim::TriangleList ? call.primitives * 3 : call.primitives + 2;
-  const uint64_t bytes = uint64_t(count) * (call.stride + 1) + uint64_t(entries) * r.size;
+  const uint64_t bytes = (call.verticesUntilFlush ? 0 : uint64_t(count) * call.stride) +
+                        (call.used ? count : 0) +
+                        (call.indicesUntilFlush ? 0 : uint64_t(entries) * r.size);
   if (q.vertices + count > kQueueVertices || q.used + bytes > kQueueBytes ||
       q.ops.size() >= kQueueOps)
     FlushLocked(&q);
@@ -324,13 +326,16 @@ void QueueDraw(const DrawCall& call) {
   Queued d{call, kNone, kNone, kNone, size_t(q.vertices),
            call.primitives >= kBigDraw ? kBigChunk : kPrimitiveChunk};
   // Vertices: only the runs the entries name; the bytes between are never read.
-  d.vertexBytes = TakeBytes(&q, size_t(count) * call.stride);
-  ForUsedRuns(call.used, 0, count, [&](uint32_t b, uint32_t e) {
-    std::memcpy(q.bytes.data() + d.vertexBytes + size_t(b) * call.stride,
-                call.vertices + size_t(b) * call.stride, size_t(e - b) * call.stride);
-  });
+  if (!call.verticesUntilFlush) {
+    d.vertexBytes = TakeBytes(&q, size_t(count) * call.stride);
+    ForUsedRuns(call.used, 0, count, [&](uint32_t b, uint32_t e) {
+      std::memcpy(q.bytes.data() + d.vertexBytes + size_t(b) * call.stride,
+                  call.vertices + size_t(b) * call.stride, size_t(e - b) * call.stride);
+    });
+  }
+  // The marks are the caller's scratch, cleared for its next draw.
   if (call.used) d.usedBytes = CopyBytes(&q, call.used, count);
-  if (r.data) {
+  if (r.data && !call.indicesUntilFlush) {
     d.indexBytes = CopyBytes(&q, r.data + size_t(r.start) * r.size, size_t(entries) * r.size);
     d.call.in.reader.start = 0;
   }

@@ -10,9 +10,11 @@
 // drawing one call after the other would make: the pixels never depend on the thread count.
 //
 // A queued draw owns copies of what the program may change before the frame is drawn: its
-// states (transforms, material, lights, the pixel stage's set-up), the vertices it reads and its
-// indices. What it does not copy is the memory it draws into and the texture it samples: whoever
-// writes, reads or frees those flushes first (Raster.h's Flush).
+// states (transforms, material, lights, the pixel stage's set-up), and the vertices it reads and
+// its indices when they are the program's own memory. What it does not copy is the memory it
+// draws into, the texture it samples and the vertex and index buffers the device owns: whoever
+// writes, reads or frees those flushes first (Raster.h's Flush). Reading those in place spares
+// the queueing thread the copy, and the workers reading, on other cores, what it just wrote.
 //
 // One thread queues as well: band by band, the colour and depth rows stay in the cache while
 // every triangle over them is drawn, where drawing each triangle at once would fetch the rows
@@ -44,7 +46,8 @@ void QueueClear(const RenderTarget& t, ClearBox b, uint32_t flags, uint32_t colo
 // One draw as DrawIndexed has checked and prepared it. vertices: the stream's vertices
 // in.firstVertex .. in.firstVertex + in.vertexCount - 1 (stride bytes each); used: null or one
 // byte per one of them, non-zero for those an entry names. in.reader, vertices and used point at
-// the caller's memory: QueueDraw copies them when the draw waits.
+// the caller's memory: QueueDraw copies them when the draw waits, but for the vertices and
+// indices marked untilFlush (Raster.h), which it reads in place.
 struct DrawCall {
   AssemblyInput in;
   VertexStageSetup vs;
@@ -54,6 +57,8 @@ struct DrawCall {
   uint32_t stride;
   const uint8_t* used;
   uint32_t primitives;
+  bool verticesUntilFlush;
+  bool indicesUntilFlush;
 };
 
 void QueueDraw(const DrawCall& call);

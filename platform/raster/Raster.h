@@ -53,19 +53,24 @@ struct RenderTarget {
 
 // Stream 0: `vertexCount` vertices of `stride` bytes in FVF layout (position, blend weights,
 // normal, point size, diffuse, specular, texture coordinate sets).
+// untilFlush: the memory stays there and unchanged until the next Flush (the caller flushes
+// before it writes or frees it, as for a buffer it owns), so a queued draw reads it in place;
+// false: it is good for this call only (the program's own memory) and the draw copies it.
 struct VertexStream {
   const void* data;
   uint32_t stride;
   uint32_t fvf;
   uint32_t vertexCount;
+  bool untilFlush = false;
 };
 
 // The index buffer: `indexCount` indices of indexSize (2 or 4) bytes. data == null means a
-// non-indexed draw.
+// non-indexed draw. untilFlush as for VertexStream.
 struct IndexStream {
   const void* data;
   uint32_t indexSize;
   uint32_t indexCount;
+  bool untilFlush = false;
 };
 
 struct RasterRect {
@@ -94,10 +99,10 @@ int32_t DrawIndexed(const DeviceState& state, const RenderTarget& target,
 
 // Clear, ClearRects and DrawIndexed only queue their work:
 // it is drawn at the latest by Flush, which returns when every queued pixel is written. Until
-// then the queue holds copies of the states, vertices and indices of its draws, but not of the
-// target's memory nor of the texture pixels: call Flush before reading, writing or freeing
-// either (present, lock, read back, reset, a texture's update or release). Cheap when nothing
-// waits.
+// then the queue holds copies of the states of its draws, and of the vertices and indices of
+// streams not marked untilFlush, but not of the target's memory, the texture pixels nor the
+// untilFlush streams: call Flush before reading, writing or freeing any of those (present,
+// lock, read back, reset, a texture's or buffer's update or release). Cheap when nothing waits.
 void Flush();
 
 // Worker threads used by Flush (0 = one per core, 1 = draw on the calling thread). The pixels do

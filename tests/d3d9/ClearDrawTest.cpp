@@ -229,6 +229,75 @@ TEST_F(DrawTest, BoundTextureIsSampledAndRefreshedAfterALock) {
   texture->Release();
 }
 
+// The software rasteriser queues draws until the frame's end and reads vertex and index
+// buffers where they are: a draw must still draw what its buffers held when it was made, however
+// the program rewrites or frees them before the frame is shown, and the program's own memory
+// (the *UP calls) is good for the call only.
+TEST_F(DrawTest, AQueuedDrawDrawsWhatItsStreamsHeldWhenItWasMade) {
+  const ScreenVertex bottomRight[3] = {
+      {63, 47, 0.5f, 1, 0xFF00FF00}, {30, 47, 0.5f, 1, 0xFF00FF00}, {63, 20, 0.5f, 1, 0xFF00FF00}};
+  enum Change { kVertices, kIndices, kRelease, kUserMemory };
+  for (Change change : {kVertices, kIndices, kRelease, kUserMemory}) {
+    SCOPED_TRACE(change);
+    ASSERT_EQ(Create(WindowedParams()), D3D_OK);
+    ScreenVertex vertices[6];
+    memcpy(vertices, kTopLeft, sizeof kTopLeft);
+    memcpy(vertices + 3, bottomRight, sizeof bottomRight);
+    uint16_t indices[3] = {0, 1, 2};
+    IDirect3DVertexBuffer9* vb = nullptr;
+    IDirect3DIndexBuffer9* ib = nullptr;
+    auto fill = [](auto* buffer, const void* from, UINT size) {
+      void* data = nullptr;
+      ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+      memcpy(data, from, size);
+      ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    };
+    ASSERT_EQ(device_->CreateVertexBuffer(sizeof vertices, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
+                                          &vb, nullptr), D3D_OK);
+    ASSERT_EQ(device_->CreateIndexBuffer(sizeof indices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                         D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+    fill(vb, vertices, sizeof vertices);
+    fill(ib, indices, sizeof indices);
+    device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetStreamSource(0, vb, 0, sizeof(ScreenVertex));
+    device_->SetIndices(ib);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    if (change == kUserMemory)
+      ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 6, 1, indices,
+                                                D3DFMT_INDEX16, vertices, sizeof(ScreenVertex)),
+                D3D_OK);
+    else
+      ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 6, 0, 1), D3D_OK);
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
+
+    // What the draw read, now the bottom-right triangle.
+    memcpy(vertices, bottomRight, sizeof bottomRight);
+    indices[0] = 3, indices[1] = 4, indices[2] = 5;
+    if (change == kVertices) fill(vb, vertices, sizeof vertices);
+    if (change == kIndices) fill(ib, indices, sizeof indices);
+    if (change == kRelease) {
+      // Unbound and released, their memory goes; new buffers may take its place.
+      device_->SetStreamSource(0, nullptr, 0, 0);
+      device_->SetIndices(nullptr);
+      vb->Release();
+      ib->Release();
+      ASSERT_EQ(device_->CreateVertexBuffer(sizeof vertices, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+      ASSERT_EQ(device_->CreateIndexBuffer(sizeof indices, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+      fill(vb, vertices, sizeof vertices);
+      fill(ib, indices, sizeof indices);
+    }
+    // Locking the back buffer draws the queue, as Present would.
+    EXPECT_EQ(BackPixel(5, 5), kRed);
+    EXPECT_EQ(BackPixel(58, 44), kBlack);
+    vb->Release();
+    ib->Release();
+    device_->Release();
+    device_ = nullptr;
+  }
+}
+
 TEST_F(DrawTest, DrawsCheckTheirStreamsAndFormat) {
   ASSERT_EQ(Create(WindowedParams()), D3D_OK);
   device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
