@@ -19,8 +19,9 @@
 //    goes. A draw from the program's own memory (the *UP calls) has null keys: its data is
 //    good for that call only.
 //  - Finish comes first whenever the target or a resource is about to be read or changed from
-//    outside the backend: Present, a lock of the back buffer, Reset, a buffer's or a texture's
-//    Lock, a resource's release, the device's end. A backend that defers work (bins draws and
+//    outside the backend: Present, a lock of the back buffer, Reset, a texture's Lock, a
+//    buffer's Lock that may write (draws only read buffers, so a D3DLOCK_READONLY lock of one
+//    does not wait), a resource's release, the device's end. A backend that defers work (bins draws and
 //    draws them later) finishes it there; one that works at once has nothing to do.
 #pragma once
 

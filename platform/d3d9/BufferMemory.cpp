@@ -28,7 +28,9 @@ HRESULT BufferMemory::Lock(UINT offset, UINT size, void** ppbData, DWORD flags) 
   if (offset > total) return D3DERR_INVALIDCALL;
   const uint64_t length = size ? size : total - offset;
   if (offset + length > total) return D3DERR_INVALIDCALL;
-  if (device) device->DrawBackend()->Finish();
+  // Draws only read a buffer, so a lock that will not write it need not wait for queued ones
+  // (a mesh without an attribute table reads its index buffer so on every DrawSubset).
+  if (device && !(flags & D3DLOCK_READONLY)) device->DrawBackend()->Finish();
   *ppbData = bytes.data() + offset;
   ++lockCount;
   if (!(flags & D3DLOCK_READONLY)) written = true;
