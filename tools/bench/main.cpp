@@ -1,7 +1,7 @@
 // bench: our platform against established peers, one line per figure:
 //
 //   NAME threads=N ours_ms=A peer_ms=B ratio=R ours_cpu_ms=C peer_cpu_ms=D cpu_ratio=Q
-//        gl_ms=E gl_cpu_ms=F gl_ratio=G
+//        gl_ms=E gl_cpu_ms=F gl_ratio=G      (the GL device; left out with --gl 0)
 //     frame_SCENE_WxH  one frame of the program (Rendering.cpp's steps) through our Direct3D 9
 //                      device on the headless host, against the same frame drawn by Mesa's
 //                      llvmpipe through fixed-function OpenGL and read back with glReadPixels,
@@ -72,7 +72,7 @@ const char kUsage[] =
     "  Frame figures of our Direct3D 9 device (ours) against Mesa's llvmpipe (peer), and load\n"
     "  figures of our .x loader against Assimp. Lines:\n"
     "    frame_SCENE_WxH threads=N ours_ms=A peer_ms=B ratio=R ours_cpu_ms=C peer_cpu_ms=D cpu_ratio=Q\n"
-    "      gl_ms=E gl_cpu_ms=F gl_ratio=G   (our device on OpenGL; G = E / A)\n"
+    "      gl_ms=E gl_cpu_ms=F gl_ratio=G   (our device on OpenGL, without --gl 0; G = E / A)\n"
     "    load_FILE ours_ms=A peer_ms=B ratio=R\n"
     "  *_ms: wall milliseconds per frame (or load); *_cpu_ms: process CPU milliseconds per frame,\n"
     "  all threads; medians of the runs. ratio = ours / peer: lower is better (below 1 we win).\n"
@@ -374,10 +374,12 @@ bool RunFrameFigures(const Options& o, int threads) {
                    : "");
       header = true;
     }
-    printf("%s threads=%d ours_ms=%.3f peer_ms=%.3f ratio=%.3f ours_cpu_ms=%.3f peer_cpu_ms=%.3f cpu_ratio=%.3f "
-           "gl_ms=%.3f gl_cpu_ms=%.3f gl_ratio=%.3f\n",
+    printf("%s threads=%d ours_ms=%.3f peer_ms=%.3f ratio=%.3f ours_cpu_ms=%.3f peer_cpu_ms=%.3f cpu_ratio=%.3f",
            figure.name.c_str(), threads, ours.ms, peer.ms, Ratio(ours.ms, peer.ms), ours.cpuMs, peer.cpuMs,
-           Ratio(ours.cpuMs, peer.cpuMs), gl.ms, gl.cpuMs, Ratio(gl.ms, ours.ms));
+           Ratio(ours.cpuMs, peer.cpuMs));
+    // Without the GL side its columns would only be zeros.
+    if (o.gl) printf(" gl_ms=%.3f gl_cpu_ms=%.3f gl_ratio=%.3f", gl.ms, gl.cpuMs, Ratio(gl.ms, ours.ms));
+    printf("\n");
     for (const std::string& line : ours.passOn) printf("%s\n", line.c_str());
     fflush(stdout);
   }
