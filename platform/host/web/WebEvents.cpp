@@ -47,8 +47,12 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
 }
 
 EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* e, void*) {
+  // The lock is asked of the page itself: its pointerlockchange event is queued after the lock
+  // is taken, so motion that comes right after the click would reach us before a flag kept from
+  // that event said so, and be lost.
+  EmscriptenPointerlockChangeEvent lock;
+  if (emscripten_get_pointerlock_status(&lock) != EMSCRIPTEN_RESULT_SUCCESS || !lock.isActive) return EM_FALSE;
   State& s = S();
-  if (!s.pointerLocked) return EM_FALSE;
   hostinput::AddMotion(s.mouse, e->movementX, e->movementY, 0);
   return EM_TRUE;
 }
@@ -67,11 +71,6 @@ EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
   const int32_t notches = e->deltaY < 0 ? 1 : e->deltaY > 0 ? -1 : 0;
   hostinput::AddMotion(s.mouse, 0, 0, int64_t(notches) * hostinput::kWheelDelta);
   return EM_TRUE;
-}
-
-EM_BOOL OnPointerLock(int, const EmscriptenPointerlockChangeEvent* e, void*) {
-  S().pointerLocked = e->isActive != 0;
-  return EM_FALSE;
 }
 
 void LoseFocus(State& s) {
@@ -131,7 +130,6 @@ void InstallEventHandlers() {
   emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, OnMouseButton);
   emscripten_set_mouseup_callback(doc, nullptr, EM_TRUE, OnMouseButton);
   emscripten_set_wheel_callback(kCanvas, nullptr, EM_TRUE, OnWheel);
-  emscripten_set_pointerlockchange_callback(doc, nullptr, EM_TRUE, OnPointerLock);
   emscripten_set_focus_callback(win, nullptr, EM_TRUE, OnFocus);
   emscripten_set_blur_callback(win, nullptr, EM_TRUE, OnFocus);
   emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);

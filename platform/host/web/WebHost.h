@@ -31,7 +31,6 @@ struct State : hoststart::Outcome {
   host::MouseSample mouse = {};
   uint8_t keys[256] = {};
   bool relativeWanted = false;
-  bool pointerLocked = false;
 
   bool inMessageBox = false;  // the page's dialog has the keys
 
