@@ -52,7 +52,7 @@ D3DDISPLAYMODE DesktopMode() {
   mode.Height = m.height > 0 ? UINT(m.height) : 0;
   // A display that does not say (Xvfb) is reported at the rate nearly every display of the time
   // ran at; the program only ever asks for the default rate anyway.
-  mode.RefreshRate = m.refreshHz > 0 ? UINT(m.refreshHz) : 60;
+  mode.RefreshRate = UINT(m.refreshHz > 0 ? m.refreshHz : host::kAssumedRefreshHz);
   mode.Format = D3DFMT_X8R8G8B8;
   return mode;
 }

@@ -26,6 +26,9 @@ struct DisplayMode {
   int refreshHz;  // 0 when the display does not say
 };
 DisplayMode GetDisplayMode();
+// The rate taken for a display that does not say (Xvfb): what the adapter reports, and the pace
+// of a present that waits for a retrace there, as a Windows present at the default interval would.
+constexpr int kAssumedRefreshHz = 60;
 
 // A native window. 0 is "no window".
 typedef int WindowId;

@@ -193,7 +193,9 @@ void FireDue(State& s) {
   s.scheduled.resize(kept);
 }
 
-double FramePeriod(const State& s) { return 1.0 / (s.screen.refreshHz > 0 ? s.screen.refreshHz : 60); }
+double FramePeriod(const State& s) {
+  return 1.0 / (s.screen.refreshHz > 0 ? s.screen.refreshHz : host::kAssumedRefreshHz);
+}
 
 }  // namespace
 

@@ -3,12 +3,8 @@
 
 namespace pacing {
 
-// The rate Direct3D reports for a display that does not say (the adapter's mode), and so the
-// pace of a present that waits for a retrace there, as a Windows present at the default
-// interval still would.
-constexpr int kAssumedRefreshHz = 60;
-
-// Seconds between retraces of a display of this rate; 0 or less is one that does not say.
+// Seconds between retraces of a display of this rate; 0 or less is one that does not say, paced
+// at host::kAssumedRefreshHz.
 double RetracePeriod(int refreshHz);
 
 // The retraces fall on a grid of `period` seconds starting at `origin`; the next one strictly

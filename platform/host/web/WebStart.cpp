@@ -58,9 +58,9 @@ bool StartPage(State& s) {
     return false;
   }
   const int w = ViewportWidth(), h = ViewportHeight();
-  // Animation frames come at the display's rate, which the page is not told; 60 is the common
-  // one and only a hint to the program.
-  s.mode = {w > kMinWidth ? w : kMinWidth, h > kMinHeight ? h : kMinHeight, 60};
+  // Animation frames come at the display's rate, which the page is not told; the assumed rate
+  // is only a hint to the program.
+  s.mode = {w > kMinWidth ? w : kMinWidth, h > kMinHeight ? h : kMinHeight, host::kAssumedRefreshHz};
   s.pageHidden = PageHidden() != 0;
   s.pageFocused = !s.pageHidden;
   InstallEventHandlers();
