@@ -39,6 +39,19 @@ void PrepareVertexStage(const DeviceState& state, const FvfLayout& layout,
     s.texOffset = -1;
     s.texDim = 0;
   }
+
+  bool groups = !layout.rhw;
+  if (s.lighting) {
+    groups = groups && !s.light.specularEnable;
+    for (int i = 0; i < s.light.lightCount; ++i)
+      groups = groups && (s.light.lights[i].type == light::Point ||
+                          s.light.lights[i].type == light::Directional);
+  }
+  s.groups = nullptr;
+  if (groups) {
+    s.groups = ChooseVertexGroups(8);
+    if (!s.groups) s.groups = ChooseVertexGroups(4);
+  }
 }
 
 namespace {
@@ -96,6 +109,13 @@ void RunPretransformed(const VertexStageSetup& s, const uint8_t* data, uint32_t 
 
 void RunVertexStage(const VertexStageSetup& s, const uint8_t* data, uint32_t stride,
                     uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv) {
+  // The groups address their lanes with 32-bit offsets of up to seven strides.
+  if (s.groups && stride <= (1u << 24)) s.groups(s, data, stride, first, count, cv, sv);
+  else RunVertexStageScalar(s, data, stride, first, count, cv, sv);
+}
+
+void RunVertexStageScalar(const VertexStageSetup& s, const uint8_t* data, uint32_t stride,
+                          uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv) {
   const FvfLayout& l = s.layout;
   if (l.rhw) {
     RunPretransformed(s, data, stride, first, count, cv, sv);

@@ -14,6 +14,11 @@
 
 namespace raster {
 
+struct VertexStageSetup;
+
+using VertexRunFn = void (*)(const VertexStageSetup& setup, const uint8_t* data, uint32_t stride,
+                             uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv);
+
 struct VertexStageSetup {
   FvfLayout layout;
   float wvp[16];           // World*View*Projection
@@ -24,6 +29,9 @@ struct VertexStageSetup {
   int32_t texOffset;       // stage-0 coordinate set, or -1: (0, 0)
   uint32_t texDim;
   ViewportMap viewport;
+  // The draw's vertices in groups of four or eight lanes (VertexStageVector.h), or null when its
+  // states need the scalar loop (pretransformed vertices, specular, spot lights).
+  VertexRunFn groups;
 };
 
 void PrepareVertexStage(const DeviceState& state, const FvfLayout& layout,
@@ -33,5 +41,12 @@ void PrepareVertexStage(const DeviceState& state, const FvfLayout& layout,
 // (sv is filled where cv's outcode is 0; its outcode always).
 void RunVertexStage(const VertexStageSetup& setup, const uint8_t* data, uint32_t stride,
                     uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv);
+
+// The one-vertex-at-a-time loop RunVertexStage uses when setup.groups is null, and the group
+// loops over 4 lanes (SSE2) or 8 (AVX2), null where the build or the machine lacks them. All give
+// the same bits.
+void RunVertexStageScalar(const VertexStageSetup& setup, const uint8_t* data, uint32_t stride,
+                          uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv);
+VertexRunFn ChooseVertexGroups(int lanes);
 
 }  // namespace raster

@@ -1,0 +1,367 @@
+// The vertex stage over groups of vertices, written once over a lane type: VertexLanes4 (SSE2,
+// here) and VertexLanes8 (AVX2, VertexStageVectorAvx2.cpp). Included by VertexStageVector.cpp and
+// VertexStageVectorAvx2.cpp only; everything here is local to the file that includes it.
+//
+// A group is read into structure-of-arrays form and every lane then does exactly the float
+// operations RunVertexStage's scalar loop (with LightVertex, Outcode and ProjectVertex) does for
+// one vertex, in the same order: IEEE add, mul, div and sqrt, no estimates, no fused multiply-add
+// (both files build with -ffp-contract=off). Branches of the scalar code on the vertex's values
+// become per-lane selects; branches on the draw's states are taken once per group. So the bits
+// are the scalar path's at every width.
+#pragma once
+
+#include <emmintrin.h>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstddef>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "RasterConstants.h"
+#include "VertexStage.h"
+
+namespace raster {
+
+namespace {
+
+struct VertexLanes4 {
+  static constexpr int kN = 4;
+  using F = __m128;
+  using I = __m128i;
+  static F Set(float v) { return _mm_set1_ps(v); }
+  static F Zero() { return _mm_setzero_ps(); }
+  static F Add(F a, F b) { return _mm_add_ps(a, b); }
+  static F Sub(F a, F b) { return _mm_sub_ps(a, b); }
+  static F Mul(F a, F b) { return _mm_mul_ps(a, b); }
+  static F Div(F a, F b) { return _mm_div_ps(a, b); }
+  static F Sqrt(F a) { return _mm_sqrt_ps(a); }
+  static F Min(F a, F b) { return _mm_min_ps(a, b); }  // a < b ? a : b
+  static F Max(F a, F b) { return _mm_max_ps(a, b); }  // a > b ? a : b
+  // Masks: all ones where the comparison holds (false for NaN, except Neq).
+  static F Lt(F a, F b) { return _mm_cmplt_ps(a, b); }
+  static F Le(F a, F b) { return _mm_cmple_ps(a, b); }
+  static F Gt(F a, F b) { return _mm_cmpgt_ps(a, b); }
+  static F Ge(F a, F b) { return _mm_cmpge_ps(a, b); }
+  static F Neq(F a, F b) { return _mm_cmpneq_ps(a, b); }
+  static F And(F a, F b) { return _mm_and_ps(a, b); }
+  static F AndNot(F a, F b) { return _mm_andnot_ps(a, b); }  // ~a & b
+  static F Select(F m, F a, F b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+  static F Abs(F a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
+  static I Bits(F m) { return _mm_castps_si128(m); }
+  static I SetI(int32_t v) { return _mm_set1_epi32(v); }
+  static I AndI(I a, I b) { return _mm_and_si128(a, b); }
+  static I OrI(I a, I b) { return _mm_or_si128(a, b); }
+  static I SubI(I a, I b) { return _mm_sub_epi32(a, b); }
+  static I SelectI(I m, I a, I b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }
+  static I EqI(I a, I b) { return _mm_cmpeq_epi32(a, b); }
+  static I ShrI(I a, int n) { return _mm_srli_epi32(a, n); }
+  static I Trunc(F a) { return _mm_cvttps_epi32(a); }
+  static F ToF(I a) { return _mm_cvtepi32_ps(a); }
+  static F Floats(I a) { return _mm_castsi128_ps(a); }
+  // out[k] = (v[0][k], v[1][k], v[2][k], v[3][k]).
+  static void Transpose4(const F* v, __m128* out) {
+    __m128 a = v[0], b = v[1], c = v[2], d = v[3];
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    out[0] = a, out[1] = b, out[2] = c, out[3] = d;
+  }
+  // The floats (or 32-bit words) at p + at[k], lane k.
+  static F Gather(const uint8_t* p, const int32_t* at) {
+    return _mm_setr_ps(ReadFloat(p + at[0]), ReadFloat(p + at[1]), ReadFloat(p + at[2]),
+                       ReadFloat(p + at[3]));
+  }
+  static I GatherI(const uint8_t* p, const int32_t* at) { return _mm_castps_si128(Gather(p, at)); }
+};
+
+// What one draw's vertices share, read once: the stores into the output could otherwise alias
+// the set-up and make the compiler fetch it again for every group.
+struct VertexConsts {
+  float wvp[16], wv[16], nm[9];
+  ViewportMap vp;
+  bool hasW, lighting, normalize;
+  int32_t normal, diffuse, specular, texOffset;
+  uint32_t texDim;
+  // Lighting with SPECULARENABLE off: no specular term, the eye vector is never needed.
+  int lightCount;
+  const CameraLight* lights;
+  float globalAmbient[3];
+  float matDiffuse[4], matAmbient[4], matEmissive[4];
+  ColorSource diffuseSource, ambientSource, emissiveSource;
+};
+
+inline void MakeVertexConsts(const VertexStageSetup& s, VertexConsts* c) {
+  for (int i = 0; i < 16; ++i) c->wvp[i] = s.wvp[i], c->wv[i] = s.wv[i];
+  for (int i = 0; i < 9; ++i) c->nm[i] = s.normalMatrix[i];
+  c->vp = s.viewport;
+  const FvfLayout& l = s.layout;
+  c->hasW = l.hasW;
+  c->normal = l.normal;
+  c->diffuse = l.diffuse;
+  c->specular = l.specular;
+  c->texOffset = s.texOffset;
+  c->texDim = s.texDim;
+  c->lighting = s.lighting;
+  const LightingSetup& g = s.light;
+  c->normalize = g.normalizeNormals;
+  c->lightCount = s.lighting ? g.lightCount : 0;
+  c->lights = g.lights;
+  for (int k = 0; k < 3; ++k) c->globalAmbient[k] = g.globalAmbient[k];
+  for (int k = 0; k < 4; ++k) {
+    c->matDiffuse[k] = g.matDiffuse[k];
+    c->matAmbient[k] = g.matAmbient[k];
+    c->matEmissive[k] = g.matEmissive[k];
+  }
+  c->diffuseSource = g.diffuseSource;
+  c->ambientSource = g.ambientSource;
+  c->emissiveSource = g.emissiveSource;
+}
+
+// The group stores write the structs' fields in 16-byte runs; a change of layout needs them
+// changed too.
+static_assert(offsetof(ClipVertex, diffuse) == offsetof(ClipVertex, pos) + 16 &&
+                  offsetof(ClipVertex, specular) == offsetof(ClipVertex, pos) + 32 &&
+                  offsetof(ClipVertex, tex) == offsetof(ClipVertex, pos) + 48 &&
+                  offsetof(ClipVertex, outcode) == offsetof(ClipVertex, pos) + 56,
+              "ClipVertex: pos, diffuse, specular, tex, outcode in a row");
+static_assert(offsetof(ScreenVertex, fy) == offsetof(ScreenVertex, fx) + 4 &&
+                  offsetof(ScreenVertex, z) == offsetof(ScreenVertex, fx) + 8 &&
+                  offsetof(ScreenVertex, q) == offsetof(ScreenVertex, fx) + 12 &&
+                  offsetof(ScreenVertex, attr) == offsetof(ScreenVertex, fx) + 16 &&
+                  offsetof(ScreenVertex, outcode) == offsetof(ScreenVertex, attr) + 4 * kAttrCount &&
+                  kAttrCount == 9,
+              "ScreenVertex: fx, fy, z, q, attr[9], outcode in a row");
+
+// D3DCOLOR words (bytes B, G, R, A) to rgba as ReadColor does: byte to float, times 1/255.
+template <class L>
+inline void UnpackColor(typename L::I c, typename L::F* rgba) {
+  using F = typename L::F;
+  const F k = L::Set(1.0f / 255.0f);
+  const typename L::I byte = L::SetI(0xFF);
+  rgba[0] = L::Mul(L::ToF(L::AndI(L::ShrI(c, 16), byte)), k);
+  rgba[1] = L::Mul(L::ToF(L::AndI(L::ShrI(c, 8), byte)), k);
+  rgba[2] = L::Mul(L::ToF(L::AndI(c, byte)), k);
+  rgba[3] = L::Mul(L::ToF(L::ShrI(c, 24)), k);
+}
+
+// Row vector (p0, p1, p2, w) times column j of the 4x4 m, summed as the scalar loop does; without
+// a w of its own the vertex's w is 1 and 1 * m is m exactly.
+template <class L>
+inline typename L::F Row4(const typename L::F* p, bool hasW, const float* m, int j) {
+  typename L::F acc = L::Mul(p[0], L::Set(m[0 * 4 + j]));
+  acc = L::Add(acc, L::Mul(p[1], L::Set(m[1 * 4 + j])));
+  acc = L::Add(acc, L::Mul(p[2], L::Set(m[2 * 4 + j])));
+  return L::Add(acc, hasW ? L::Mul(p[3], L::Set(m[3 * 4 + j])) : L::Set(m[3 * 4 + j]));
+}
+
+template <class L>
+inline typename L::F Dot3(const typename L::F* a, const typename L::F* b) {
+  return L::Add(L::Add(L::Mul(a[0], b[0]), L::Mul(a[1], b[1])), L::Mul(a[2], b[2]));
+}
+
+// Sat: x > 0 ? (x < 1 ? x : 1) : 0, NaN to 0: max(x, 0) takes the 0 for NaN and -0.
+template <class L>
+inline typename L::F Sat(typename L::F x) {
+  return L::Min(L::Max(x, L::Zero()), L::Set(1.0f));
+}
+
+// LightVertex without the specular term, for every light a point or directional one.
+template <class L>
+inline void LightGroup(const VertexConsts& c, const typename L::F* cam, const typename L::F* nIn,
+                       bool hasNormal, const typename L::F* vd, const typename L::F* vs,
+                       typename L::F* outD) {
+  using F = typename L::F;
+  F n[3] = {L::Zero(), L::Zero(), L::Zero()};
+  if (hasNormal) {
+    n[0] = nIn[0], n[1] = nIn[1], n[2] = nIn[2];
+    if (c.normalize) {
+      const F len2 = Dot3<L>(n, n);
+      const F ok = L::And(L::Gt(len2, L::Zero()), L::Lt(len2, L::Set(INFINITY)));
+      const F inv = L::Div(L::Set(1.0f), L::Sqrt(len2));
+      for (int k = 0; k < 3; ++k) n[k] = L::And(ok, L::Mul(n[k], inv));
+    }
+  }
+  F A[3] = {L::Zero(), L::Zero(), L::Zero()}, D[3] = {L::Zero(), L::Zero(), L::Zero()};
+  for (int i = 0; i < c.lightCount; ++i) {
+    const CameraLight& l = c.lights[i];
+    F L3[3];
+    F f = L::Set(1.0f);
+    F lit;  // lanes the light reaches
+    if (l.type == light::Directional) {
+      for (int k = 0; k < 3; ++k) L3[k] = L::Set(l.toLight[k]);
+      lit = L::Lt(L::Zero(), f);  // every lane
+    } else {
+      for (int k = 0; k < 3; ++k) L3[k] = L::Sub(L::Set(l.position[k]), cam[k]);
+      const F d = L::Sqrt(Dot3<L>(L3, L3));
+      lit = L::Le(d, L::Set(l.range));
+      const F inv = L::Div(L::Set(1.0f), d);
+      const F pos = L::Gt(d, L::Zero());
+      for (int k = 0; k < 3; ++k) L3[k] = L::Select(pos, L::Mul(L3[k], inv), L3[k]);
+      F denom = L::Set(l.att0);
+      denom = L::Add(denom, L::Mul(L::Set(l.att1), d));
+      denom = L::Add(denom, L::Mul(L::Set(l.att2), L::Mul(d, d)));
+      f = L::Select(L::Neq(denom, L::Zero()), L::Div(L::Set(1.0f), denom), L::Set(FLT_MAX));
+    }
+    for (int k = 0; k < 3; ++k)
+      A[k] = L::Select(lit, L::Add(A[k], L::Mul(L::Set(l.ambient[k]), f)), A[k]);
+    if (!hasNormal) continue;
+    const F dl = L::Mul(Sat<L>(Dot3<L>(n, L3)), f);
+    for (int k = 0; k < 3; ++k)
+      D[k] = L::Select(lit, L::Add(D[k], L::Mul(L::Set(l.diffuse[k]), dl)), D[k]);
+  }
+  F mat[3][4];
+  for (int k = 0; k < 4; ++k) {
+    mat[0][k] = L::Set(c.matDiffuse[k]);
+    mat[1][k] = L::Set(c.matAmbient[k]);
+    mat[2][k] = L::Set(c.matEmissive[k]);
+  }
+  auto pick = [&](ColorSource s, const F* m) {
+    return s == kFromVertexDiffuse ? vd : s == kFromVertexSpecular ? vs : m;
+  };
+  const F* cd = pick(c.diffuseSource, mat[0]);
+  const F* ca = pick(c.ambientSource, mat[1]);
+  const F* ce = pick(c.emissiveSource, mat[2]);
+  for (int k = 0; k < 3; ++k) {
+    F col = L::Mul(ca[k], L::Add(L::Set(c.globalAmbient[k]), A[k]));
+    col = L::Add(col, L::Mul(cd[k], D[k]));
+    col = L::Add(col, ce[k]);
+    outD[k] = Sat<L>(col);
+  }
+  outD[3] = Sat<L>(cd[3]);
+}
+
+// Outcode (Clip.cpp) over the lanes.
+template <class L>
+inline typename L::I OutcodeGroup(const ViewportMap& vp, const typename L::F* p) {
+  using F = typename L::F;
+  using I = typename L::I;
+  const F inf = L::Set(INFINITY);
+  const F finite = L::And(L::And(L::Lt(L::Abs(p[0]), inf), L::Lt(L::Abs(p[1]), inf)),
+                          L::And(L::Lt(L::Abs(p[2]), inf), L::Lt(L::Abs(p[3]), inf)));
+  const F x = p[0], y = p[1], z = p[2], w = p[3];
+  auto bit = [](F m, uint32_t b) { return L::AndI(L::Bits(m), L::SetI(int32_t(b))); };
+  I oc = bit(L::Lt(z, L::Zero()), kOutNear);
+  oc = L::OrI(oc, bit(L::Gt(z, w), kOutFar));
+  oc = L::OrI(oc, bit(L::Lt(x, L::Mul(L::Set(-vp.guardX), w)), kOutLeft));
+  oc = L::OrI(oc, bit(L::Gt(x, L::Mul(L::Set(vp.guardX), w)), kOutRight));
+  oc = L::OrI(oc, bit(L::Lt(y, L::Mul(L::Set(-vp.guardY), w)), kOutBottom));
+  oc = L::OrI(oc, bit(L::Gt(y, L::Mul(L::Set(vp.guardY), w)), kOutTop));
+  oc = L::OrI(oc, bit(L::Lt(w, L::Set(kMinW)), kOutW));
+  return L::SelectI(L::Bits(finite), oc, L::SetI(int32_t(kOutBad)));
+}
+
+// RoundFixed (Clip.cpp): truncate v + 0.5, one down where that went up.
+template <class L>
+inline typename L::I RoundFixedGroup(typename L::F v) {
+  const typename L::F r = L::Add(v, L::Set(0.5f));
+  const typename L::I i = L::Trunc(r);
+  return L::SubI(i, L::AndI(L::Bits(L::Gt(L::ToF(i), r)), L::SetI(1)));
+}
+
+template <class L>
+void RunVertexGroups(const VertexStageSetup& setup, const uint8_t* data, uint32_t stride,
+                     uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv) {
+  using F = typename L::F;
+  using I = typename L::I;
+  constexpr int N = L::kN;
+  VertexConsts c;
+  MakeVertexConsts(setup, &c);
+  const ViewportMap& vp = c.vp;
+  alignas(32) int32_t at[N];
+  for (uint32_t g = 0; g < count; g += N) {
+    const int live = int(std::min<uint32_t>(N, count - g));
+    // A short last group reads its last vertex again in the spare lanes and stores none of them.
+    for (int k = 0; k < N; ++k) at[k] = int32_t(std::min(k, live - 1) * stride);
+    const uint8_t* base = data + size_t(first + g) * stride;
+
+    F p[4];
+    for (int k = 0; k < 3; ++k) p[k] = L::Gather(base + 4 * k, at);
+    p[3] = c.hasW ? L::Gather(base + 12, at) : L::Set(1.0f);
+    F pos[4];
+    for (int j = 0; j < 4; ++j) pos[j] = Row4<L>(p, c.hasW, c.wvp, j);
+
+    F vd[4], vs[4];
+    if (c.diffuse >= 0) UnpackColor<L>(L::GatherI(base + c.diffuse, at), vd);
+    else vd[0] = vd[1] = vd[2] = vd[3] = L::Set(1.0f);
+    if (c.specular >= 0) UnpackColor<L>(L::GatherI(base + c.specular, at), vs);
+    else vs[0] = vs[1] = vs[2] = vs[3] = L::Zero();
+
+    F dif[4], spe[4];
+    if (c.lighting) {
+      F cam[3], n[3];
+      for (int j = 0; j < 3; ++j) cam[j] = Row4<L>(p, c.hasW, c.wv, j);
+      const bool hasNormal = c.normal >= 0;
+      if (hasNormal) {
+        F n0[3];
+        for (int k = 0; k < 3; ++k) n0[k] = L::Gather(base + c.normal + 4 * k, at);
+        for (int j = 0; j < 3; ++j) {
+          F acc = L::Mul(n0[0], L::Set(c.nm[0 * 3 + j]));
+          acc = L::Add(acc, L::Mul(n0[1], L::Set(c.nm[1 * 3 + j])));
+          n[j] = L::Add(acc, L::Mul(n0[2], L::Set(c.nm[2 * 3 + j])));
+        }
+      }
+      LightGroup<L>(c, cam, n, hasNormal, vd, vs, dif);
+      spe[0] = spe[1] = spe[2] = spe[3] = L::Zero();
+    } else {
+      for (int k = 0; k < 4; ++k) dif[k] = vd[k], spe[k] = vs[k];
+    }
+    F tex[2] = {L::Zero(), L::Zero()};
+    if (c.texOffset >= 0) {
+      tex[0] = L::Gather(base + c.texOffset, at);
+      if (c.texDim >= 2) tex[1] = L::Gather(base + c.texOffset + 4, at);
+    }
+
+    // ProjectVertex for the lanes inside every plane (the others' screen fields are left
+    // undefined: nothing reads them).
+    I oc = OutcodeGroup<L>(vp, pos);
+    const F q = L::Div(L::Set(1.0f), pos[3]);
+    const F sx = L::Mul(L::Add(L::Set(1.0f), L::Mul(pos[0], q)), L::Set(vp.halfWidth));
+    const F sy = L::Mul(L::Sub(L::Set(1.0f), L::Mul(pos[1], q)), L::Set(vp.halfHeight));
+    const F sxv = L::Add(L::Set(vp.x), sx), syv = L::Add(L::Set(vp.y), sy);
+    const F limit = L::Set(65536.0f);
+    const F ok = L::And(L::Ge(pos[3], L::Set(kMinW * 0.5f)),
+                        L::And(L::Lt(L::Abs(sxv), limit), L::Lt(L::Abs(syv), limit)));
+    const I inside = L::EqI(oc, L::SetI(0));
+    oc = L::SelectI(L::AndI(inside, L::Bits(ok)), oc,
+                    L::SelectI(inside, L::SetI(int32_t(kOutBad)), oc));
+    const F sub = L::Set(static_cast<float>(kSubOne));
+    const F ocf = L::Floats(oc);
+    const F head[4] = {L::Floats(RoundFixedGroup<L>(L::Mul(sxv, sub))),
+                       L::Floats(RoundFixedGroup<L>(L::Mul(syv, sub))),
+                       L::Add(L::Set(vp.minZ), L::Mul(L::Mul(pos[2], q), L::Set(vp.zScale))), q};
+    const F attr[8] = {L::Mul(tex[0], q), L::Mul(tex[1], q), L::Mul(dif[0], q), L::Mul(dif[1], q),
+                       L::Mul(dif[2], q), L::Mul(dif[3], q), L::Mul(spe[0], q), L::Mul(spe[1], q)};
+    const F tail[4] = {L::Mul(spe[2], q), ocf, L::Zero(), L::Zero()};
+    const F texOc[4] = {tex[0], tex[1], ocf, L::Zero()};
+
+    // Lane k of the four-float runs: transposed to one __m128 a vertex.
+    __m128 t[8][N];
+    L::Transpose4(pos, t[0]);
+    L::Transpose4(dif, t[1]);
+    L::Transpose4(spe, t[2]);
+    L::Transpose4(texOc, t[3]);
+    L::Transpose4(head, t[4]);
+    L::Transpose4(attr, t[5]);
+    L::Transpose4(attr + 4, t[6]);
+    L::Transpose4(tail, t[7]);
+    for (int k = 0; k < live; ++k) {
+      ClipVertex& cvk = cv[g + k];
+      _mm_storeu_ps(cvk.pos, t[0][k]);
+      _mm_storeu_ps(cvk.diffuse, t[1][k]);
+      _mm_storeu_ps(cvk.specular, t[2][k]);
+      _mm_storel_pi(reinterpret_cast<__m64*>(cvk.tex), t[3][k]);
+      _mm_store_ss(reinterpret_cast<float*>(&cvk.outcode), _mm_movehl_ps(t[3][k], t[3][k]));
+      ScreenVertex& s = sv[g + k];
+      _mm_storeu_ps(reinterpret_cast<float*>(&s.fx), t[4][k]);
+      _mm_storeu_ps(s.attr, t[5][k]);
+      _mm_storeu_ps(s.attr + 4, t[6][k]);
+      _mm_storel_pi(reinterpret_cast<__m64*>(s.attr + 8), t[7][k]);
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace raster
