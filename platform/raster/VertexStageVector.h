@@ -68,34 +68,53 @@ struct VertexLanes4 {
     _MM_TRANSPOSE4_PS(a, b, c, d);
     out[0] = a, out[1] = b, out[2] = c, out[3] = d;
   }
-  // The floats (or 32-bit words) at p + at[k], lane k.
-  static F Gather(const uint8_t* p, const int32_t* at) {
-    return _mm_setr_ps(ReadFloat(p + at[0]), ReadFloat(p + at[1]), ReadFloat(p + at[2]),
-                       ReadFloat(p + at[3]));
+  // The floats (or 32-bit words) at at[k] + offset, lane k.
+  static F Gather(const uint8_t* const* at, int32_t offset) {
+    return _mm_setr_ps(ReadFloat(at[0] + offset), ReadFloat(at[1] + offset),
+                       ReadFloat(at[2] + offset), ReadFloat(at[3] + offset));
   }
-  static I GatherI(const uint8_t* p, const int32_t* at) { return _mm_castps_si128(Gather(p, at)); }
+  static I GatherI(const uint8_t* const* at, int32_t offset) {
+    return _mm_castps_si128(Gather(at, offset));
+  }
 };
 
-// What one draw's vertices share, read once: the stores into the output could otherwise alias
-// the set-up and make the compiler fetch it again for every group.
+// What one draw's vertices share, each number already in every lane, so the arithmetic takes it
+// straight from memory; built once a call, not once a group.
+template <class L>
 struct VertexConsts {
-  float wvp[16], wv[16], nm[9];
-  ViewportMap vp;
+  using F = typename L::F;
+  struct Light {
+    bool directional;
+    F position[3], toLight[3], range, att[3], ambient[3], diffuse[3];
+  };
+  F wvp[16], wv[16], nm[9];
+  F vpX, vpY, halfWidth, halfHeight, minZ, zScale, guardX, guardY, negGuardX, negGuardY;
   bool hasW, lighting, normalize;
   int32_t normal, diffuse, specular, texOffset;
   uint32_t texDim;
   // Lighting with SPECULARENABLE off: no specular term, the eye vector is never needed.
   int lightCount;
-  const CameraLight* lights;
-  float globalAmbient[3];
-  float matDiffuse[4], matAmbient[4], matEmissive[4];
+  Light lights[kMaxActiveLights];
+  F globalAmbient[3];
+  F material[3][4];  // diffuse, ambient, emissive
   ColorSource diffuseSource, ambientSource, emissiveSource;
 };
 
-inline void MakeVertexConsts(const VertexStageSetup& s, VertexConsts* c) {
-  for (int i = 0; i < 16; ++i) c->wvp[i] = s.wvp[i], c->wv[i] = s.wv[i];
-  for (int i = 0; i < 9; ++i) c->nm[i] = s.normalMatrix[i];
-  c->vp = s.viewport;
+template <class L>
+inline void MakeVertexConsts(const VertexStageSetup& s, VertexConsts<L>* c) {
+  for (int i = 0; i < 16; ++i) c->wvp[i] = L::Set(s.wvp[i]), c->wv[i] = L::Set(s.wv[i]);
+  for (int i = 0; i < 9; ++i) c->nm[i] = L::Set(s.normalMatrix[i]);
+  const ViewportMap& vp = s.viewport;
+  c->vpX = L::Set(vp.x);
+  c->vpY = L::Set(vp.y);
+  c->halfWidth = L::Set(vp.halfWidth);
+  c->halfHeight = L::Set(vp.halfHeight);
+  c->minZ = L::Set(vp.minZ);
+  c->zScale = L::Set(vp.zScale);
+  c->guardX = L::Set(vp.guardX);
+  c->guardY = L::Set(vp.guardY);
+  c->negGuardX = L::Set(-vp.guardX);
+  c->negGuardY = L::Set(-vp.guardY);
   const FvfLayout& l = s.layout;
   c->hasW = l.hasW;
   c->normal = l.normal;
@@ -104,15 +123,31 @@ inline void MakeVertexConsts(const VertexStageSetup& s, VertexConsts* c) {
   c->texOffset = s.texOffset;
   c->texDim = s.texDim;
   c->lighting = s.lighting;
+  c->lightCount = 0;
+  if (!s.lighting) return;
   const LightingSetup& g = s.light;
   c->normalize = g.normalizeNormals;
-  c->lightCount = s.lighting ? g.lightCount : 0;
-  c->lights = g.lights;
-  for (int k = 0; k < 3; ++k) c->globalAmbient[k] = g.globalAmbient[k];
+  c->lightCount = g.lightCount;
+  for (int i = 0; i < g.lightCount; ++i) {
+    const CameraLight& from = g.lights[i];
+    typename VertexConsts<L>::Light& to = c->lights[i];
+    to.directional = from.type == light::Directional;
+    to.range = L::Set(from.range);
+    to.att[0] = L::Set(from.att0);
+    to.att[1] = L::Set(from.att1);
+    to.att[2] = L::Set(from.att2);
+    for (int k = 0; k < 3; ++k) {
+      to.position[k] = L::Set(from.position[k]);
+      to.toLight[k] = L::Set(from.toLight[k]);
+      to.ambient[k] = L::Set(from.ambient[k]);
+      to.diffuse[k] = L::Set(from.diffuse[k]);
+    }
+  }
+  for (int k = 0; k < 3; ++k) c->globalAmbient[k] = L::Set(g.globalAmbient[k]);
   for (int k = 0; k < 4; ++k) {
-    c->matDiffuse[k] = g.matDiffuse[k];
-    c->matAmbient[k] = g.matAmbient[k];
-    c->matEmissive[k] = g.matEmissive[k];
+    c->material[0][k] = L::Set(g.matDiffuse[k]);
+    c->material[1][k] = L::Set(g.matAmbient[k]);
+    c->material[2][k] = L::Set(g.matEmissive[k]);
   }
   c->diffuseSource = g.diffuseSource;
   c->ambientSource = g.ambientSource;
@@ -149,11 +184,11 @@ inline void UnpackColor(typename L::I c, typename L::F* rgba) {
 // Row vector (p0, p1, p2, w) times column j of the 4x4 m, summed as the scalar loop does; without
 // a w of its own the vertex's w is 1 and 1 * m is m exactly.
 template <class L>
-inline typename L::F Row4(const typename L::F* p, bool hasW, const float* m, int j) {
-  typename L::F acc = L::Mul(p[0], L::Set(m[0 * 4 + j]));
-  acc = L::Add(acc, L::Mul(p[1], L::Set(m[1 * 4 + j])));
-  acc = L::Add(acc, L::Mul(p[2], L::Set(m[2 * 4 + j])));
-  return L::Add(acc, hasW ? L::Mul(p[3], L::Set(m[3 * 4 + j])) : L::Set(m[3 * 4 + j]));
+inline typename L::F Row4(const typename L::F* p, bool hasW, const typename L::F* m, int j) {
+  typename L::F acc = L::Mul(p[0], m[0 * 4 + j]);
+  acc = L::Add(acc, L::Mul(p[1], m[1 * 4 + j]));
+  acc = L::Add(acc, L::Mul(p[2], m[2 * 4 + j]));
+  return L::Add(acc, hasW ? L::Mul(p[3], m[3 * 4 + j]) : m[3 * 4 + j]);
 }
 
 template <class L>
@@ -169,62 +204,55 @@ inline typename L::F Sat(typename L::F x) {
 
 // LightVertex without the specular term, for every light a point or directional one.
 template <class L>
-inline void LightGroup(const VertexConsts& c, const typename L::F* cam, const typename L::F* nIn,
-                       bool hasNormal, const typename L::F* vd, const typename L::F* vs,
-                       typename L::F* outD) {
+inline void LightGroup(const VertexConsts<L>& c, const typename L::F* cam,
+                       const typename L::F* nIn, bool hasNormal, const typename L::F* vd,
+                       const typename L::F* vs, typename L::F* outD) {
   using F = typename L::F;
-  F n[3] = {L::Zero(), L::Zero(), L::Zero()};
+  const F one = L::Set(1.0f), zero = L::Zero();
+  F n[3] = {zero, zero, zero};
   if (hasNormal) {
     n[0] = nIn[0], n[1] = nIn[1], n[2] = nIn[2];
     if (c.normalize) {
       const F len2 = Dot3<L>(n, n);
-      const F ok = L::And(L::Gt(len2, L::Zero()), L::Lt(len2, L::Set(INFINITY)));
-      const F inv = L::Div(L::Set(1.0f), L::Sqrt(len2));
+      const F ok = L::And(L::Gt(len2, zero), L::Lt(len2, L::Set(INFINITY)));
+      const F inv = L::Div(one, L::Sqrt(len2));
       for (int k = 0; k < 3; ++k) n[k] = L::And(ok, L::Mul(n[k], inv));
     }
   }
-  F A[3] = {L::Zero(), L::Zero(), L::Zero()}, D[3] = {L::Zero(), L::Zero(), L::Zero()};
+  F A[3] = {zero, zero, zero}, D[3] = {zero, zero, zero};
   for (int i = 0; i < c.lightCount; ++i) {
-    const CameraLight& l = c.lights[i];
+    const typename VertexConsts<L>::Light& l = c.lights[i];
     F L3[3];
-    F f = L::Set(1.0f);
+    F f = one;
     F lit;  // lanes the light reaches
-    if (l.type == light::Directional) {
-      for (int k = 0; k < 3; ++k) L3[k] = L::Set(l.toLight[k]);
-      lit = L::Lt(L::Zero(), f);  // every lane
+    if (l.directional) {
+      for (int k = 0; k < 3; ++k) L3[k] = l.toLight[k];
+      lit = L::Lt(zero, one);  // every lane
     } else {
-      for (int k = 0; k < 3; ++k) L3[k] = L::Sub(L::Set(l.position[k]), cam[k]);
+      for (int k = 0; k < 3; ++k) L3[k] = L::Sub(l.position[k], cam[k]);
       const F d = L::Sqrt(Dot3<L>(L3, L3));
-      lit = L::Le(d, L::Set(l.range));
-      const F inv = L::Div(L::Set(1.0f), d);
-      const F pos = L::Gt(d, L::Zero());
+      lit = L::Le(d, l.range);
+      const F inv = L::Div(one, d);
+      const F pos = L::Gt(d, zero);
       for (int k = 0; k < 3; ++k) L3[k] = L::Select(pos, L::Mul(L3[k], inv), L3[k]);
-      F denom = L::Set(l.att0);
-      denom = L::Add(denom, L::Mul(L::Set(l.att1), d));
-      denom = L::Add(denom, L::Mul(L::Set(l.att2), L::Mul(d, d)));
-      f = L::Select(L::Neq(denom, L::Zero()), L::Div(L::Set(1.0f), denom), L::Set(FLT_MAX));
+      F denom = l.att[0];
+      denom = L::Add(denom, L::Mul(l.att[1], d));
+      denom = L::Add(denom, L::Mul(l.att[2], L::Mul(d, d)));
+      f = L::Select(L::Neq(denom, zero), L::Div(one, denom), L::Set(FLT_MAX));
     }
-    for (int k = 0; k < 3; ++k)
-      A[k] = L::Select(lit, L::Add(A[k], L::Mul(L::Set(l.ambient[k]), f)), A[k]);
+    for (int k = 0; k < 3; ++k) A[k] = L::Select(lit, L::Add(A[k], L::Mul(l.ambient[k], f)), A[k]);
     if (!hasNormal) continue;
     const F dl = L::Mul(Sat<L>(Dot3<L>(n, L3)), f);
-    for (int k = 0; k < 3; ++k)
-      D[k] = L::Select(lit, L::Add(D[k], L::Mul(L::Set(l.diffuse[k]), dl)), D[k]);
-  }
-  F mat[3][4];
-  for (int k = 0; k < 4; ++k) {
-    mat[0][k] = L::Set(c.matDiffuse[k]);
-    mat[1][k] = L::Set(c.matAmbient[k]);
-    mat[2][k] = L::Set(c.matEmissive[k]);
+    for (int k = 0; k < 3; ++k) D[k] = L::Select(lit, L::Add(D[k], L::Mul(l.diffuse[k], dl)), D[k]);
   }
   auto pick = [&](ColorSource s, const F* m) {
     return s == kFromVertexDiffuse ? vd : s == kFromVertexSpecular ? vs : m;
   };
-  const F* cd = pick(c.diffuseSource, mat[0]);
-  const F* ca = pick(c.ambientSource, mat[1]);
-  const F* ce = pick(c.emissiveSource, mat[2]);
+  const F* cd = pick(c.diffuseSource, c.material[0]);
+  const F* ca = pick(c.ambientSource, c.material[1]);
+  const F* ce = pick(c.emissiveSource, c.material[2]);
   for (int k = 0; k < 3; ++k) {
-    F col = L::Mul(ca[k], L::Add(L::Set(c.globalAmbient[k]), A[k]));
+    F col = L::Mul(ca[k], L::Add(c.globalAmbient[k], A[k]));
     col = L::Add(col, L::Mul(cd[k], D[k]));
     col = L::Add(col, ce[k]);
     outD[k] = Sat<L>(col);
@@ -234,7 +262,7 @@ inline void LightGroup(const VertexConsts& c, const typename L::F* cam, const ty
 
 // Outcode (Clip.cpp) over the lanes.
 template <class L>
-inline typename L::I OutcodeGroup(const ViewportMap& vp, const typename L::F* p) {
+inline typename L::I OutcodeGroup(const VertexConsts<L>& c, const typename L::F* p) {
   using F = typename L::F;
   using I = typename L::I;
   const F inf = L::Set(INFINITY);
@@ -244,10 +272,10 @@ inline typename L::I OutcodeGroup(const ViewportMap& vp, const typename L::F* p)
   auto bit = [](F m, uint32_t b) { return L::AndI(L::Bits(m), L::SetI(int32_t(b))); };
   I oc = bit(L::Lt(z, L::Zero()), kOutNear);
   oc = L::OrI(oc, bit(L::Gt(z, w), kOutFar));
-  oc = L::OrI(oc, bit(L::Lt(x, L::Mul(L::Set(-vp.guardX), w)), kOutLeft));
-  oc = L::OrI(oc, bit(L::Gt(x, L::Mul(L::Set(vp.guardX), w)), kOutRight));
-  oc = L::OrI(oc, bit(L::Lt(y, L::Mul(L::Set(-vp.guardY), w)), kOutBottom));
-  oc = L::OrI(oc, bit(L::Gt(y, L::Mul(L::Set(vp.guardY), w)), kOutTop));
+  oc = L::OrI(oc, bit(L::Lt(x, L::Mul(c.negGuardX, w)), kOutLeft));
+  oc = L::OrI(oc, bit(L::Gt(x, L::Mul(c.guardX, w)), kOutRight));
+  oc = L::OrI(oc, bit(L::Lt(y, L::Mul(c.negGuardY, w)), kOutBottom));
+  oc = L::OrI(oc, bit(L::Gt(y, L::Mul(c.guardY, w)), kOutTop));
   oc = L::OrI(oc, bit(L::Lt(w, L::Set(kMinW)), kOutW));
   return L::SelectI(L::Bits(finite), oc, L::SetI(int32_t(kOutBad)));
 }
@@ -266,26 +294,25 @@ void RunVertexGroups(const VertexStageSetup& setup, const uint8_t* data, uint32_
   using F = typename L::F;
   using I = typename L::I;
   constexpr int N = L::kN;
-  VertexConsts c;
+  VertexConsts<L> c;
   MakeVertexConsts(setup, &c);
-  const ViewportMap& vp = c.vp;
-  alignas(32) int32_t at[N];
+  const uint8_t* at[N];
   for (uint32_t g = 0; g < count; g += N) {
     const int live = int(std::min<uint32_t>(N, count - g));
     // A short last group reads its last vertex again in the spare lanes and stores none of them.
-    for (int k = 0; k < N; ++k) at[k] = int32_t(std::min(k, live - 1) * stride);
     const uint8_t* base = data + size_t(first + g) * stride;
+    for (int k = 0; k < N; ++k) at[k] = base + size_t(std::min(k, live - 1)) * stride;
 
     F p[4];
-    for (int k = 0; k < 3; ++k) p[k] = L::Gather(base + 4 * k, at);
-    p[3] = c.hasW ? L::Gather(base + 12, at) : L::Set(1.0f);
+    for (int k = 0; k < 3; ++k) p[k] = L::Gather(at, 4 * k);
+    p[3] = c.hasW ? L::Gather(at, 12) : L::Set(1.0f);
     F pos[4];
     for (int j = 0; j < 4; ++j) pos[j] = Row4<L>(p, c.hasW, c.wvp, j);
 
     F vd[4], vs[4];
-    if (c.diffuse >= 0) UnpackColor<L>(L::GatherI(base + c.diffuse, at), vd);
+    if (c.diffuse >= 0) UnpackColor<L>(L::GatherI(at, c.diffuse), vd);
     else vd[0] = vd[1] = vd[2] = vd[3] = L::Set(1.0f);
-    if (c.specular >= 0) UnpackColor<L>(L::GatherI(base + c.specular, at), vs);
+    if (c.specular >= 0) UnpackColor<L>(L::GatherI(at, c.specular), vs);
     else vs[0] = vs[1] = vs[2] = vs[3] = L::Zero();
 
     F dif[4], spe[4];
@@ -295,11 +322,11 @@ void RunVertexGroups(const VertexStageSetup& setup, const uint8_t* data, uint32_
       const bool hasNormal = c.normal >= 0;
       if (hasNormal) {
         F n0[3];
-        for (int k = 0; k < 3; ++k) n0[k] = L::Gather(base + c.normal + 4 * k, at);
+        for (int k = 0; k < 3; ++k) n0[k] = L::Gather(at, c.normal + 4 * k);
         for (int j = 0; j < 3; ++j) {
-          F acc = L::Mul(n0[0], L::Set(c.nm[0 * 3 + j]));
-          acc = L::Add(acc, L::Mul(n0[1], L::Set(c.nm[1 * 3 + j])));
-          n[j] = L::Add(acc, L::Mul(n0[2], L::Set(c.nm[2 * 3 + j])));
+          F acc = L::Mul(n0[0], c.nm[0 * 3 + j]);
+          acc = L::Add(acc, L::Mul(n0[1], c.nm[1 * 3 + j]));
+          n[j] = L::Add(acc, L::Mul(n0[2], c.nm[2 * 3 + j]));
         }
       }
       LightGroup<L>(c, cam, n, hasNormal, vd, vs, dif);
@@ -309,17 +336,17 @@ void RunVertexGroups(const VertexStageSetup& setup, const uint8_t* data, uint32_
     }
     F tex[2] = {L::Zero(), L::Zero()};
     if (c.texOffset >= 0) {
-      tex[0] = L::Gather(base + c.texOffset, at);
-      if (c.texDim >= 2) tex[1] = L::Gather(base + c.texOffset + 4, at);
+      tex[0] = L::Gather(at, c.texOffset);
+      if (c.texDim >= 2) tex[1] = L::Gather(at, c.texOffset + 4);
     }
 
     // ProjectVertex for the lanes inside every plane (the others' screen fields are left
     // undefined: nothing reads them).
-    I oc = OutcodeGroup<L>(vp, pos);
+    I oc = OutcodeGroup<L>(c, pos);
     const F q = L::Div(L::Set(1.0f), pos[3]);
-    const F sx = L::Mul(L::Add(L::Set(1.0f), L::Mul(pos[0], q)), L::Set(vp.halfWidth));
-    const F sy = L::Mul(L::Sub(L::Set(1.0f), L::Mul(pos[1], q)), L::Set(vp.halfHeight));
-    const F sxv = L::Add(L::Set(vp.x), sx), syv = L::Add(L::Set(vp.y), sy);
+    const F sx = L::Mul(L::Add(L::Set(1.0f), L::Mul(pos[0], q)), c.halfWidth);
+    const F sy = L::Mul(L::Sub(L::Set(1.0f), L::Mul(pos[1], q)), c.halfHeight);
+    const F sxv = L::Add(c.vpX, sx), syv = L::Add(c.vpY, sy);
     const F limit = L::Set(65536.0f);
     const F ok = L::And(L::Ge(pos[3], L::Set(kMinW * 0.5f)),
                         L::And(L::Lt(L::Abs(sxv), limit), L::Lt(L::Abs(syv), limit)));
@@ -330,7 +357,7 @@ void RunVertexGroups(const VertexStageSetup& setup, const uint8_t* data, uint32_
     const F ocf = L::Floats(oc);
     const F head[4] = {L::Floats(RoundFixedGroup<L>(L::Mul(sxv, sub))),
                        L::Floats(RoundFixedGroup<L>(L::Mul(syv, sub))),
-                       L::Add(L::Set(vp.minZ), L::Mul(L::Mul(pos[2], q), L::Set(vp.zScale))), q};
+                       L::Add(c.minZ, L::Mul(L::Mul(pos[2], q), c.zScale)), q};
     const F attr[8] = {L::Mul(tex[0], q), L::Mul(tex[1], q), L::Mul(dif[0], q), L::Mul(dif[1], q),
                        L::Mul(dif[2], q), L::Mul(dif[3], q), L::Mul(spe[0], q), L::Mul(spe[1], q)};
     const F tail[4] = {L::Mul(spe[2], q), ocf, L::Zero(), L::Zero()};

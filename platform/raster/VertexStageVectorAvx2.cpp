@@ -53,12 +53,15 @@ struct VertexLanes8 {
       out[4 * h + 0] = a, out[4 * h + 1] = b, out[4 * h + 2] = c, out[4 * h + 3] = d;
     }
   }
-  static F Gather(const uint8_t* p, const int32_t* at) {
-    return _mm256_setr_ps(ReadFloat(p + at[0]), ReadFloat(p + at[1]), ReadFloat(p + at[2]),
-                          ReadFloat(p + at[3]), ReadFloat(p + at[4]), ReadFloat(p + at[5]),
-                          ReadFloat(p + at[6]), ReadFloat(p + at[7]));
+  static F Gather(const uint8_t* const* at, int32_t offset) {
+    return _mm256_setr_ps(ReadFloat(at[0] + offset), ReadFloat(at[1] + offset),
+                          ReadFloat(at[2] + offset), ReadFloat(at[3] + offset),
+                          ReadFloat(at[4] + offset), ReadFloat(at[5] + offset),
+                          ReadFloat(at[6] + offset), ReadFloat(at[7] + offset));
   }
-  static I GatherI(const uint8_t* p, const int32_t* at) { return _mm256_castps_si256(Gather(p, at)); }
+  static I GatherI(const uint8_t* const* at, int32_t offset) {
+    return _mm256_castps_si256(Gather(at, offset));
+  }
 };
 
 }  // namespace
