@@ -169,6 +169,23 @@ static_assert(offsetof(ScreenVertex, fy) == offsetof(ScreenVertex, fx) + 4 &&
                   kAttrCount == 9,
               "ScreenVertex: fx, fy, z, q, attr[9], outcode in a row");
 
+// Lane k of the four vectors v as the first Bytes (16, 12 or 8) bytes of the 16 they make,
+// written at dst + k * stride for the live lanes: a field run of vertex k.
+template <class L, int Bytes>
+inline void Scatter(const typename L::F* v, int live, uint8_t* dst, size_t stride) {
+  __m128 t[L::kN];
+  L::Transpose4(v, t);
+  for (int k = 0; k < L::kN && k < live; ++k) {
+    float* p = reinterpret_cast<float*>(dst + k * stride);
+    if (Bytes == 16) {
+      _mm_storeu_ps(p, t[k]);
+    } else {
+      _mm_storel_pi(reinterpret_cast<__m64*>(p), t[k]);
+      if (Bytes == 12) _mm_store_ss(p + 2, _mm_movehl_ps(t[k], t[k]));
+    }
+  }
+}
+
 // D3DCOLOR words (bytes B, G, R, A) to rgba as ReadColor does: byte to float, times 1/255.
 template <class L>
 inline void UnpackColor(typename L::I c, typename L::F* rgba) {
@@ -363,29 +380,16 @@ void RunVertexGroups(const VertexStageSetup& setup, const uint8_t* data, uint32_
     const F tail[4] = {L::Mul(spe[2], q), ocf, L::Zero(), L::Zero()};
     const F texOc[4] = {tex[0], tex[1], ocf, L::Zero()};
 
-    // Lane k of the four-float runs: transposed to one __m128 a vertex.
-    __m128 t[8][N];
-    L::Transpose4(pos, t[0]);
-    L::Transpose4(dif, t[1]);
-    L::Transpose4(spe, t[2]);
-    L::Transpose4(texOc, t[3]);
-    L::Transpose4(head, t[4]);
-    L::Transpose4(attr, t[5]);
-    L::Transpose4(attr + 4, t[6]);
-    L::Transpose4(tail, t[7]);
-    for (int k = 0; k < live; ++k) {
-      ClipVertex& cvk = cv[g + k];
-      _mm_storeu_ps(cvk.pos, t[0][k]);
-      _mm_storeu_ps(cvk.diffuse, t[1][k]);
-      _mm_storeu_ps(cvk.specular, t[2][k]);
-      _mm_storel_pi(reinterpret_cast<__m64*>(cvk.tex), t[3][k]);
-      _mm_store_ss(reinterpret_cast<float*>(&cvk.outcode), _mm_movehl_ps(t[3][k], t[3][k]));
-      ScreenVertex& s = sv[g + k];
-      _mm_storeu_ps(reinterpret_cast<float*>(&s.fx), t[4][k]);
-      _mm_storeu_ps(s.attr, t[5][k]);
-      _mm_storeu_ps(s.attr + 4, t[6][k]);
-      _mm_storel_pi(reinterpret_cast<__m64*>(s.attr + 8), t[7][k]);
-    }
+    uint8_t* c0 = reinterpret_cast<uint8_t*>(cv + g);
+    uint8_t* s0 = reinterpret_cast<uint8_t*>(sv + g);
+    Scatter<L, 16>(pos, live, c0 + offsetof(ClipVertex, pos), sizeof(ClipVertex));
+    Scatter<L, 16>(dif, live, c0 + offsetof(ClipVertex, diffuse), sizeof(ClipVertex));
+    Scatter<L, 16>(spe, live, c0 + offsetof(ClipVertex, specular), sizeof(ClipVertex));
+    Scatter<L, 12>(texOc, live, c0 + offsetof(ClipVertex, tex), sizeof(ClipVertex));
+    Scatter<L, 16>(head, live, s0 + offsetof(ScreenVertex, fx), sizeof(ScreenVertex));
+    Scatter<L, 16>(attr, live, s0 + offsetof(ScreenVertex, attr), sizeof(ScreenVertex));
+    Scatter<L, 16>(attr + 4, live, s0 + offsetof(ScreenVertex, attr) + 16, sizeof(ScreenVertex));
+    Scatter<L, 8>(tail, live, s0 + offsetof(ScreenVertex, attr) + 32, sizeof(ScreenVertex));
   }
 }
 
