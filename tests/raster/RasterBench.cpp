@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Raster.h"
+#include "RasterTestUtil.h"
 
 using namespace raster;
 
@@ -79,14 +80,7 @@ int main(int argc, char** argv) {
   Set(s.projection, {xs, 0, 0, 0, 0, ys, 0, 0, 0, 0, zf / (zf - zn), 1, 0, 0, -zn * zf / (zf - zn), 0});
   s.material.Diffuse[0] = s.material.Diffuse[1] = s.material.Diffuse[2] = s.material.Diffuse[3] = 1;
   s.material.Ambient[0] = s.material.Ambient[1] = s.material.Ambient[2] = 1;
-  Light l{};
-  l.Type = light::Point;
-  l.Diffuse[0] = l.Diffuse[1] = l.Diffuse[2] = 1;
-  l.Ambient[0] = l.Ambient[1] = l.Ambient[2] = 1;
-  l.Position[0] = 2, l.Position[1] = 25, l.Position[2] = -25;
-  l.Range = 100;
-  l.Attenuation0 = 1;
-  SetLightAt(&s, 0, l);
+  SetLightAt(&s, 0, rastertest::ProgramLight());
   EnableLightAt(&s, 0, true);
   s.renderStates[rs::Ambient] = 0x00202020;
   s.texture0 = &tex;

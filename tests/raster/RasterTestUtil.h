@@ -54,6 +54,19 @@ struct Target {
   }
 };
 
+// The program's one light: a white point light at (2, 25, -25), diffuse and ambient 1, range
+// 100, no fall-off with distance.
+inline raster::Light ProgramLight() {
+  raster::Light l{};
+  l.Type = raster::light::Point;
+  l.Diffuse[0] = l.Diffuse[1] = l.Diffuse[2] = 1;
+  l.Ambient[0] = l.Ambient[1] = l.Ambient[2] = 1;
+  l.Position[0] = 2, l.Position[1] = 25, l.Position[2] = -25;
+  l.Range = 100;
+  l.Attenuation0 = 1;
+  return l;
+}
+
 }  // namespace rastertest
 
 namespace rastertest {

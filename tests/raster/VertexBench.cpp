@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "RasterTestUtil.h"
 #include "VertexStage.h"
 
 using namespace raster;
@@ -61,14 +62,7 @@ int main(int argc, char** argv) {
                           0,  0, -zn * zf / (zf - zn), 0};
   for (int i = 0; i < 16; ++i) s.view[i] = view[i], s.projection[i] = proj[i];
   for (int k = 0; k < 4; ++k) s.material.Diffuse[k] = s.material.Ambient[k] = 0.8f;
-  Light l{};
-  l.Type = light::Point;
-  l.Diffuse[0] = l.Diffuse[1] = l.Diffuse[2] = 1;
-  l.Ambient[0] = l.Ambient[1] = l.Ambient[2] = 1;
-  l.Position[0] = 2, l.Position[1] = 25, l.Position[2] = -25;
-  l.Range = 100;
-  l.Attenuation0 = 1;
-  SetLightAt(&s, 0, l);
+  SetLightAt(&s, 0, rastertest::ProgramLight());
   EnableLightAt(&s, 0, true);
 
   FvfLayout layout;
