@@ -175,7 +175,7 @@ template <class L, int Bytes>
 inline void Scatter(const typename L::F* v, int live, uint8_t* dst, size_t stride) {
   __m128 t[L::kN];
   L::Transpose4(v, t);
-  for (int k = 0; k < L::kN && k < live; ++k) {
+  auto store = [&](int k) {
     float* p = reinterpret_cast<float*>(dst + k * stride);
     if (Bytes == 16) {
       _mm_storeu_ps(p, t[k]);
@@ -183,6 +183,11 @@ inline void Scatter(const typename L::F* v, int live, uint8_t* dst, size_t strid
       _mm_storel_pi(reinterpret_cast<__m64*>(p), t[k]);
       if (Bytes == 12) _mm_store_ss(p + 2, _mm_movehl_ps(t[k], t[k]));
     }
+  };
+  if (live == L::kN) {  // a whole group: a loop of known length, unrolled
+    for (int k = 0; k < L::kN; ++k) store(k);
+  } else {
+    for (int k = 0; k < live; ++k) store(k);
   }
 }
 
@@ -318,7 +323,8 @@ void RunVertexGroups(const VertexStageSetup& setup, const uint8_t* data, uint32_
     const int live = int(std::min<uint32_t>(N, count - g));
     // A short last group reads its last vertex again in the spare lanes and stores none of them.
     const uint8_t* base = data + size_t(first + g) * stride;
-    for (int k = 0; k < N; ++k) at[k] = base + size_t(std::min(k, live - 1)) * stride;
+    at[0] = base;
+    for (int k = 1; k < N; ++k) at[k] = k < live ? at[k - 1] + stride : at[k - 1];
 
     F p[4];
     for (int k = 0; k < 3; ++k) p[k] = L::Gather(at, 4 * k);
