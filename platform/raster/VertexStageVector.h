@@ -28,6 +28,18 @@ namespace raster {
 
 namespace {
 
+// The first Bytes (16, 12 or 8) bytes of v at dst.
+template <int Bytes>
+inline void Store16(uint8_t* dst, __m128 v) {
+  float* p = reinterpret_cast<float*>(dst);
+  if (Bytes == 16) {
+    _mm_storeu_ps(p, v);
+  } else {
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+    if (Bytes == 12) _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
+  }
+}
+
 struct VertexLanes4 {
   static constexpr int kN = 4;
   using F = __m128;
@@ -62,11 +74,24 @@ struct VertexLanes4 {
   static I Trunc(F a) { return _mm_cvttps_epi32(a); }
   static F ToF(I a) { return _mm_cvtepi32_ps(a); }
   static F Floats(I a) { return _mm_castsi128_ps(a); }
-  // out[k] = (v[0][k], v[1][k], v[2][k], v[3][k]).
-  static void Transpose4(const F* v, __m128* out) {
-    __m128 a = v[0], b = v[1], c = v[2], d = v[3];
-    _MM_TRANSPOSE4_PS(a, b, c, d);
-    out[0] = a, out[1] = b, out[2] = c, out[3] = d;
+  // Lane k's v[0..7] (a run of eight fields), as two halves.
+  struct Row8 {
+    __m128 lo, hi;
+  };
+  static void Transpose8(const F* v, Row8* out) {
+    for (int h = 0; h < 2; ++h) {
+      __m128 a = v[4 * h], b = v[4 * h + 1], c = v[4 * h + 2], d = v[4 * h + 3];
+      _MM_TRANSPOSE4_PS(a, b, c, d);
+      (h ? out[0].hi : out[0].lo) = a;
+      (h ? out[1].hi : out[1].lo) = b;
+      (h ? out[2].hi : out[2].lo) = c;
+      (h ? out[3].hi : out[3].lo) = d;
+    }
+  }
+  template <int Bytes>
+  static void StoreRow8(uint8_t* dst, const Row8& r) {
+    Store16<16>(dst, r.lo);
+    Store16<Bytes - 16>(dst + 16, r.hi);
   }
   // The floats (or 32-bit words) at at[k] + offset, lane k.
   static F Gather(const uint8_t* const* at, int32_t offset) {
@@ -154,7 +179,8 @@ inline void MakeVertexConsts(const VertexStageSetup& s, VertexConsts<L>* c) {
   c->emissiveSource = g.emissiveSource;
 }
 
-// The group stores write the structs' fields in 16-byte runs; a change of layout needs them
+// The group stores write each struct as two runs of up to eight fields (pos + diffuse, specular +
+// tex + outcode; fx, fy, z, q + attr 0-3, attr 4-8 + outcode); a change of layout needs them
 // changed too.
 static_assert(offsetof(ClipVertex, diffuse) == offsetof(ClipVertex, pos) + 16 &&
                   offsetof(ClipVertex, specular) == offsetof(ClipVertex, pos) + 32 &&
@@ -169,21 +195,13 @@ static_assert(offsetof(ScreenVertex, fy) == offsetof(ScreenVertex, fx) + 4 &&
                   kAttrCount == 9,
               "ScreenVertex: fx, fy, z, q, attr[9], outcode in a row");
 
-// Lane k of the four vectors v as the first Bytes (16, 12 or 8) bytes of the 16 they make,
-// written at dst + k * stride for the live lanes: a field run of vertex k.
+// Lane k of the eight vectors v as the first Bytes (32, 28 or 24) bytes of the 32 they make,
+// written at dst + k * stride for the live lanes.
 template <class L, int Bytes>
-inline void Scatter(const typename L::F* v, int live, uint8_t* dst, size_t stride) {
-  __m128 t[L::kN];
-  L::Transpose4(v, t);
-  auto store = [&](int k) {
-    float* p = reinterpret_cast<float*>(dst + k * stride);
-    if (Bytes == 16) {
-      _mm_storeu_ps(p, t[k]);
-    } else {
-      _mm_storel_pi(reinterpret_cast<__m64*>(p), t[k]);
-      if (Bytes == 12) _mm_store_ss(p + 2, _mm_movehl_ps(t[k], t[k]));
-    }
-  };
+inline void Scatter8(const typename L::F* v, int live, uint8_t* dst, size_t stride) {
+  typename L::Row8 t[L::kN];
+  L::Transpose8(v, t);
+  auto store = [&](int k) { L::template StoreRow8<Bytes>(dst + k * stride, t[k]); };
   if (live == L::kN) {  // a whole group: a loop of known length, unrolled
     for (int k = 0; k < L::kN; ++k) store(k);
   } else {
@@ -378,24 +396,26 @@ void RunVertexGroups(const VertexStageSetup& setup, const uint8_t* data, uint32_
                     L::SelectI(inside, L::SetI(int32_t(kOutBad)), oc));
     const F sub = L::Set(static_cast<float>(kSubOne));
     const F ocf = L::Floats(oc);
-    const F head[4] = {L::Floats(RoundFixedGroup<L>(L::Mul(sxv, sub))),
-                       L::Floats(RoundFixedGroup<L>(L::Mul(syv, sub))),
-                       L::Add(c.minZ, L::Mul(L::Mul(pos[2], q), c.zScale)), q};
-    const F attr[8] = {L::Mul(tex[0], q), L::Mul(tex[1], q), L::Mul(dif[0], q), L::Mul(dif[1], q),
-                       L::Mul(dif[2], q), L::Mul(dif[3], q), L::Mul(spe[0], q), L::Mul(spe[1], q)};
-    const F tail[4] = {L::Mul(spe[2], q), ocf, L::Zero(), L::Zero()};
-    const F texOc[4] = {tex[0], tex[1], ocf, L::Zero()};
-
-    uint8_t* c0 = reinterpret_cast<uint8_t*>(cv + g);
-    uint8_t* s0 = reinterpret_cast<uint8_t*>(sv + g);
-    Scatter<L, 16>(pos, live, c0 + offsetof(ClipVertex, pos), sizeof(ClipVertex));
-    Scatter<L, 16>(dif, live, c0 + offsetof(ClipVertex, diffuse), sizeof(ClipVertex));
-    Scatter<L, 16>(spe, live, c0 + offsetof(ClipVertex, specular), sizeof(ClipVertex));
-    Scatter<L, 12>(texOc, live, c0 + offsetof(ClipVertex, tex), sizeof(ClipVertex));
-    Scatter<L, 16>(head, live, s0 + offsetof(ScreenVertex, fx), sizeof(ScreenVertex));
-    Scatter<L, 16>(attr, live, s0 + offsetof(ScreenVertex, attr), sizeof(ScreenVertex));
-    Scatter<L, 16>(attr + 4, live, s0 + offsetof(ScreenVertex, attr) + 16, sizeof(ScreenVertex));
-    Scatter<L, 8>(tail, live, s0 + offsetof(ScreenVertex, attr) + 32, sizeof(ScreenVertex));
+    // The two structs as runs of eight fields (the last one shorter).
+    const F posDif[8] = {pos[0], pos[1], pos[2], pos[3], dif[0], dif[1], dif[2], dif[3]};
+    const F speTex[8] = {spe[0], spe[1], spe[2], spe[3], tex[0], tex[1], ocf, ocf};
+    const F headAttr[8] = {
+        L::Floats(RoundFixedGroup<L>(L::Mul(sxv, sub))),
+        L::Floats(RoundFixedGroup<L>(L::Mul(syv, sub))),
+        L::Add(c.minZ, L::Mul(L::Mul(pos[2], q), c.zScale)),
+        q,
+        L::Mul(tex[0], q),
+        L::Mul(tex[1], q),
+        L::Mul(dif[0], q),
+        L::Mul(dif[1], q)};
+    const F attrTail[8] = {L::Mul(dif[2], q), L::Mul(dif[3], q), L::Mul(spe[0], q),
+                           L::Mul(spe[1], q), L::Mul(spe[2], q), ocf, ocf, ocf};
+    uint8_t* c0 = reinterpret_cast<uint8_t*>(cv + g) + offsetof(ClipVertex, pos);
+    uint8_t* s0 = reinterpret_cast<uint8_t*>(sv + g) + offsetof(ScreenVertex, fx);
+    Scatter8<L, 32>(posDif, live, c0, sizeof(ClipVertex));
+    Scatter8<L, 28>(speTex, live, c0 + 32, sizeof(ClipVertex));
+    Scatter8<L, 32>(headAttr, live, s0, sizeof(ScreenVertex));
+    Scatter8<L, 24>(attrTail, live, s0 + 32, sizeof(ScreenVertex));
   }
 }
 

@@ -43,14 +43,32 @@ struct VertexLanes8 {
   static I Trunc(F a) { return _mm256_cvttps_epi32(a); }
   static F ToF(I a) { return _mm256_cvtepi32_ps(a); }
   static F Floats(I a) { return _mm256_castsi256_ps(a); }
-  static void Transpose4(const F* v, __m128* out) {
-    for (int h = 0; h < 2; ++h) {
-      __m128 a = h ? _mm256_extractf128_ps(v[0], 1) : _mm256_castps256_ps128(v[0]);
-      __m128 b = h ? _mm256_extractf128_ps(v[1], 1) : _mm256_castps256_ps128(v[1]);
-      __m128 c = h ? _mm256_extractf128_ps(v[2], 1) : _mm256_castps256_ps128(v[2]);
-      __m128 d = h ? _mm256_extractf128_ps(v[3], 1) : _mm256_castps256_ps128(v[3]);
-      _MM_TRANSPOSE4_PS(a, b, c, d);
-      out[4 * h + 0] = a, out[4 * h + 1] = b, out[4 * h + 2] = c, out[4 * h + 3] = d;
+  using Row8 = __m256;
+  // out[k] = lane k of v[0..7]; the usual three rounds of shuffles.
+  static void Transpose8(const F* v, Row8* out) {
+    F t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+      t[i] = _mm256_unpacklo_ps(v[i], v[i + 1]);
+      t[i + 1] = _mm256_unpackhi_ps(v[i], v[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+      u[i] = _mm256_shuffle_ps(t[i], t[i + 2], 0x44);
+      u[i + 1] = _mm256_shuffle_ps(t[i], t[i + 2], 0xEE);
+      u[i + 2] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0x44);
+      u[i + 3] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0xEE);
+    }
+    for (int k = 0; k < 4; ++k) {
+      out[k] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x20);
+      out[k + 4] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x31);
+    }
+  }
+  template <int Bytes>
+  static void StoreRow8(uint8_t* dst, Row8 r) {
+    if (Bytes == 32) {
+      _mm256_storeu_ps(reinterpret_cast<float*>(dst), r);
+    } else {
+      Store16<16>(dst, _mm256_castps256_ps128(r));
+      Store16<Bytes - 16>(dst + 16, _mm256_extractf128_ps(r, 1));
     }
   }
   static F Gather(const uint8_t* const* at, int32_t offset) {
