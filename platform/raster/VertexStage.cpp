@@ -109,8 +109,7 @@ void RunPretransformed(const VertexStageSetup& s, const uint8_t* data, uint32_t 
 
 void RunVertexStage(const VertexStageSetup& s, const uint8_t* data, uint32_t stride,
                     uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv) {
-  // The groups address their lanes with 32-bit offsets of up to seven strides.
-  if (s.groups && stride <= (1u << 24)) s.groups(s, data, stride, first, count, cv, sv);
+  if (s.groups) s.groups(s, data, stride, first, count, cv, sv);
   else RunVertexStageScalar(s, data, stride, first, count, cv, sv);
 }
 

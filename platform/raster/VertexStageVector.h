@@ -16,9 +16,9 @@
 #endif
 
 #include <algorithm>
-#include <cstddef>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "RasterConstants.h"
@@ -60,7 +60,6 @@ struct VertexLanes4 {
   static F Ge(F a, F b) { return _mm_cmpge_ps(a, b); }
   static F Neq(F a, F b) { return _mm_cmpneq_ps(a, b); }
   static F And(F a, F b) { return _mm_and_ps(a, b); }
-  static F AndNot(F a, F b) { return _mm_andnot_ps(a, b); }  // ~a & b
   static F Select(F m, F a, F b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
   static F Abs(F a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
   static I Bits(F m) { return _mm_castps_si128(m); }

@@ -29,7 +29,6 @@ struct VertexLanes8 {
   static F Ge(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
   static F Neq(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_NEQ_UQ); }
   static F And(F a, F b) { return _mm256_and_ps(a, b); }
-  static F AndNot(F a, F b) { return _mm256_andnot_ps(a, b); }
   static F Select(F m, F a, F b) { return _mm256_blendv_ps(b, a, m); }
   static F Abs(F a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
   static I Bits(F m) { return _mm256_castps_si256(m); }
