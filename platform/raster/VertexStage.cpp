@@ -49,8 +49,8 @@ void PrepareVertexStage(const DeviceState& state, const FvfLayout& layout,
   }
   s.groups = nullptr;
   if (groups) {
-    s.groups = ChooseVertexGroups(8);
-    if (!s.groups) s.groups = ChooseVertexGroups(4);
+    s.groups = ChooseVertexGroups(s, 8);
+    if (!s.groups) s.groups = ChooseVertexGroups(s, 4);
   }
 }
 

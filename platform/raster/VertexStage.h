@@ -43,10 +43,10 @@ void RunVertexStage(const VertexStageSetup& setup, const uint8_t* data, uint32_t
                     uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv);
 
 // The one-vertex-at-a-time loop RunVertexStage uses when setup.groups is null, and the group
-// loops over 4 lanes (SSE2) or 8 (AVX2), null where the build or the machine lacks them. All give
-// the same bits.
+// loop over 4 lanes (SSE2) or 8 (AVX2) for setup's states (which the groups must cover), null
+// where the build or the machine lacks them. All give the same bits.
 void RunVertexStageScalar(const VertexStageSetup& setup, const uint8_t* data, uint32_t stride,
                           uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv);
-VertexRunFn ChooseVertexGroups(int lanes);
+VertexRunFn ChooseVertexGroups(const VertexStageSetup& setup, int lanes);
 
 }  // namespace raster

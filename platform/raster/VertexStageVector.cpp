@@ -10,18 +10,20 @@ namespace raster {
 
 #if defined(RASTER_HAVE_AVX2)
 // VertexStageVectorAvx2.cpp: the groups over eight lanes, for machines that have AVX2.
-void RunVertexGroups8(const VertexStageSetup& setup, const uint8_t* data, uint32_t stride,
-                      uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv);
+VertexRunFn VertexGroups8(const VertexStageSetup& setup);
 #endif
 
-VertexRunFn ChooseVertexGroups(int lanes) {
+VertexRunFn ChooseVertexGroups(const VertexStageSetup& setup, int lanes) {
 #if defined(RASTER_HAVE_AVX2)
   // Only the encoding differs, never a result: the machine's AVX2 is used when it has it.
-  if (lanes == 8 && __builtin_cpu_supports("avx2")) return RunVertexGroups8;
+  if (lanes == 8 && __builtin_cpu_supports("avx2")) return VertexGroups8(setup);
 #endif
 #if defined(__SSE2__)
-  if (lanes == 4) return RunVertexGroups<VertexLanes4>;
+  if (lanes == 4)
+    return IsOnePointLight(setup) ? RunVertexGroups<VertexLanes4, OnePointLight>
+                                  : RunVertexGroups<VertexLanes4, AnyShape>;
 #endif
+  (void)setup;
   return nullptr;
 }
 

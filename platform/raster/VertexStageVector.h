@@ -147,8 +147,14 @@ inline void MakeVertexConsts(const VertexStageSetup& s, VertexConsts<L>* c) {
   c->texOffset = s.texOffset;
   c->texDim = s.texDim;
   c->lighting = s.lighting;
-  c->lightCount = 0;
-  if (!s.lighting) return;
+  if (!s.lighting) {  // unread, but set: the lit shapes' loops cannot tell
+    c->lightCount = 0;
+    c->normalize = false;
+    for (int k = 0; k < 3; ++k) c->globalAmbient[k] = L::Zero();
+    for (auto& m : c->material)
+      for (int k = 0; k < 4; ++k) m[k] = L::Zero();
+    return;
+  }
   const LightingSetup& g = s.light;
   c->normalize = g.normalizeNormals;
   c->lightCount = g.lightCount;
@@ -176,6 +182,47 @@ inline void MakeVertexConsts(const VertexStageSetup& s, VertexConsts<L>* c) {
   c->diffuseSource = g.diffuseSource;
   c->ambientSource = g.ambientSource;
   c->emissiveSource = g.emissiveSource;
+}
+
+// What the group loop asks of the draw's states. AnyShape reads them; OnePointLight is the
+// program's draw (lit by one point light, positions, normals, no vertex colours, so every colour
+// from the material, no NORMALIZENORMALS), fixed at compile time so its group loop has no
+// branches on them, as the spans are chosen per draw.
+struct AnyShape {
+  template <class C> static bool Lit(const C& c) { return c.lighting; }
+  template <class C> static bool HasW(const C& c) { return c.hasW; }
+  template <class C> static bool Normal(const C& c) { return c.normal >= 0; }
+  template <class C> static bool Diffuse(const C& c) { return c.diffuse >= 0; }
+  template <class C> static bool Specular(const C& c) { return c.specular >= 0; }
+  template <class C> static bool Normalize(const C& c) { return c.normalize; }
+  template <class C> static int Lights(const C& c) { return c.lightCount; }
+  template <class C> static bool Directional(const C& c, int i) { return c.lights[i].directional; }
+  template <class C> static ColorSource DiffuseSource(const C& c) { return c.diffuseSource; }
+  template <class C> static ColorSource AmbientSource(const C& c) { return c.ambientSource; }
+  template <class C> static ColorSource EmissiveSource(const C& c) { return c.emissiveSource; }
+};
+
+struct OnePointLight {
+  template <class C> static constexpr bool Lit(const C&) { return true; }
+  template <class C> static constexpr bool HasW(const C&) { return false; }
+  template <class C> static constexpr bool Normal(const C&) { return true; }
+  template <class C> static constexpr bool Diffuse(const C&) { return false; }
+  template <class C> static constexpr bool Specular(const C&) { return false; }
+  template <class C> static constexpr bool Normalize(const C&) { return false; }
+  template <class C> static constexpr int Lights(const C&) { return 1; }
+  template <class C> static constexpr bool Directional(const C&, int) { return false; }
+  template <class C> static constexpr ColorSource DiffuseSource(const C&) { return kFromMaterial; }
+  template <class C> static constexpr ColorSource AmbientSource(const C&) { return kFromMaterial; }
+  template <class C> static constexpr ColorSource EmissiveSource(const C&) { return kFromMaterial; }
+};
+
+// Whether the draw is OnePointLight's (the groups cover it: no specular).
+inline bool IsOnePointLight(const VertexStageSetup& s) {
+  const FvfLayout& l = s.layout;
+  const LightingSetup& g = s.light;
+  return s.lighting && !l.hasW && l.normal >= 0 && l.diffuse < 0 && l.specular < 0 &&
+         g.lightCount == 1 && g.lights[0].type == light::Point && !g.normalizeNormals &&
+         !g.specularEnable;
 }
 
 // The group stores write each struct as two runs of up to eight fields (pos + diffuse, specular +
@@ -242,16 +289,17 @@ inline typename L::F Sat(typename L::F x) {
 }
 
 // LightVertex without the specular term, for every light a point or directional one.
-template <class L>
+template <class L, class S>
 inline void LightGroup(const VertexConsts<L>& c, const typename L::F* cam,
-                       const typename L::F* nIn, bool hasNormal, const typename L::F* vd,
-                       const typename L::F* vs, typename L::F* outD) {
+                       const typename L::F* nIn, const typename L::F* vd, const typename L::F* vs,
+                       typename L::F* outD) {
+  const bool hasNormal = S::Normal(c);
   using F = typename L::F;
   const F one = L::Set(1.0f), zero = L::Zero();
   F n[3] = {zero, zero, zero};
   if (hasNormal) {
     n[0] = nIn[0], n[1] = nIn[1], n[2] = nIn[2];
-    if (c.normalize) {
+    if (S::Normalize(c)) {
       const F len2 = Dot3<L>(n, n);
       const F ok = L::And(L::Gt(len2, zero), L::Lt(len2, L::Set(INFINITY)));
       const F inv = L::Div(one, L::Sqrt(len2));
@@ -259,12 +307,12 @@ inline void LightGroup(const VertexConsts<L>& c, const typename L::F* cam,
     }
   }
   F A[3] = {zero, zero, zero}, D[3] = {zero, zero, zero};
-  for (int i = 0; i < c.lightCount; ++i) {
+  for (int i = 0; i < S::Lights(c); ++i) {
     const typename VertexConsts<L>::Light& l = c.lights[i];
     F L3[3];
     F f = one;
     F lit;  // lanes the light reaches
-    if (l.directional) {
+    if (S::Directional(c, i)) {
       for (int k = 0; k < 3; ++k) L3[k] = l.toLight[k];
       lit = L::Lt(zero, one);  // every lane
     } else {
@@ -287,9 +335,9 @@ inline void LightGroup(const VertexConsts<L>& c, const typename L::F* cam,
   auto pick = [&](ColorSource s, const F* m) {
     return s == kFromVertexDiffuse ? vd : s == kFromVertexSpecular ? vs : m;
   };
-  const F* cd = pick(c.diffuseSource, c.material[0]);
-  const F* ca = pick(c.ambientSource, c.material[1]);
-  const F* ce = pick(c.emissiveSource, c.material[2]);
+  const F* cd = pick(S::DiffuseSource(c), c.material[0]);
+  const F* ca = pick(S::AmbientSource(c), c.material[1]);
+  const F* ce = pick(S::EmissiveSource(c), c.material[2]);
   for (int k = 0; k < 3; ++k) {
     F col = L::Mul(ca[k], L::Add(c.globalAmbient[k], A[k]));
     col = L::Add(col, L::Mul(cd[k], D[k]));
@@ -327,7 +375,7 @@ inline typename L::I RoundFixedGroup(typename L::F v) {
   return L::SubI(i, L::AndI(L::Bits(L::Gt(L::ToF(i), r)), L::SetI(1)));
 }
 
-template <class L>
+template <class L, class S>
 void RunVertexGroups(const VertexStageSetup& setup, const uint8_t* data, uint32_t stride,
                      uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv) {
   using F = typename L::F;
@@ -345,22 +393,21 @@ void RunVertexGroups(const VertexStageSetup& setup, const uint8_t* data, uint32_
 
     F p[4];
     for (int k = 0; k < 3; ++k) p[k] = L::Gather(at, 4 * k);
-    p[3] = c.hasW ? L::Gather(at, 12) : L::Set(1.0f);
+    p[3] = S::HasW(c) ? L::Gather(at, 12) : L::Set(1.0f);
     F pos[4];
-    for (int j = 0; j < 4; ++j) pos[j] = Row4<L>(p, c.hasW, c.wvp, j);
+    for (int j = 0; j < 4; ++j) pos[j] = Row4<L>(p, S::HasW(c), c.wvp, j);
 
     F vd[4], vs[4];
-    if (c.diffuse >= 0) UnpackColor<L>(L::GatherI(at, c.diffuse), vd);
+    if (S::Diffuse(c)) UnpackColor<L>(L::GatherI(at, c.diffuse), vd);
     else vd[0] = vd[1] = vd[2] = vd[3] = L::Set(1.0f);
-    if (c.specular >= 0) UnpackColor<L>(L::GatherI(at, c.specular), vs);
+    if (S::Specular(c)) UnpackColor<L>(L::GatherI(at, c.specular), vs);
     else vs[0] = vs[1] = vs[2] = vs[3] = L::Zero();
 
     F dif[4], spe[4];
-    if (c.lighting) {
+    if (S::Lit(c)) {
       F cam[3], n[3];
-      for (int j = 0; j < 3; ++j) cam[j] = Row4<L>(p, c.hasW, c.wv, j);
-      const bool hasNormal = c.normal >= 0;
-      if (hasNormal) {
+      for (int j = 0; j < 3; ++j) cam[j] = Row4<L>(p, S::HasW(c), c.wv, j);
+      if (S::Normal(c)) {
         F n0[3];
         for (int k = 0; k < 3; ++k) n0[k] = L::Gather(at, c.normal + 4 * k);
         for (int j = 0; j < 3; ++j) {
@@ -369,7 +416,7 @@ void RunVertexGroups(const VertexStageSetup& setup, const uint8_t* data, uint32_
           n[j] = L::Add(acc, L::Mul(n0[2], c.nm[2 * 3 + j]));
         }
       }
-      LightGroup<L>(c, cam, n, hasNormal, vd, vs, dif);
+      LightGroup<L, S>(c, cam, n, vd, vs, dif);
       spe[0] = spe[1] = spe[2] = spe[3] = L::Zero();
     } else {
       for (int k = 0; k < 4; ++k) dif[k] = vd[k], spe[k] = vs[k];

@@ -83,9 +83,9 @@ struct VertexLanes8 {
 
 }  // namespace
 
-void RunVertexGroups8(const VertexStageSetup& setup, const uint8_t* data, uint32_t stride,
-                      uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv) {
-  RunVertexGroups<VertexLanes8>(setup, data, stride, first, count, cv, sv);
+VertexRunFn VertexGroups8(const VertexStageSetup& setup) {
+  return IsOnePointLight(setup) ? RunVertexGroups<VertexLanes8, OnePointLight>
+                                : RunVertexGroups<VertexLanes8, AnyShape>;
 }
 
 }  // namespace raster

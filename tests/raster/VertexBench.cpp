@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     std::printf("%-6s scalar %6.2f", lit ? "lit" : "unlit",
                 BestNsPerVertex(RunVertexStageScalar, setup, verts, &cv, &sv, runs));
     for (int lanes : {4, 8})
-      if (VertexRunFn f = ChooseVertexGroups(lanes))
+      if (VertexRunFn f = ChooseVertexGroups(setup, lanes))
         std::printf("  %d lanes %6.2f", lanes, BestNsPerVertex(f, setup, verts, &cv, &sv, runs));
     std::printf("\n");
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ struct Case {
   const char* name;
   uint32_t fvf;
   bool lighting;
-  int lights;         // 0..2: the first point, the second directional
+  int lights;         // 0..2: the first point, the second directional; -1: one directional
   float range;        // of the point light
   float att[3];       // of the point light
   bool normalize;
@@ -40,11 +41,18 @@ const Case kCases[] = {
     {"unlitColours", fvf::Xyz | fvf::Diffuse | fvf::Specular | kTex2, false, 0, 0, {1, 0, 0},
      false, true, 1, false},
     {"positionsOnly", fvf::Xyz, true, 2, 100, {1, 0, 0}, false, true, 0, false},
+    {"onePointNoNormal", fvf::Xyz | kTex1, true, 1, 100, {1, 0, 0}, false, true, 0, false},
     {"noLights", fvf::Xyz | fvf::Normal, true, 0, 100, {1, 0, 0}, false, true, 0, false},
+    {"oneDirectional", fvf::Xyz | fvf::Normal | kTex1, true, -1, 100, {1, 0, 0}, false, true, 0,
+     false},
     {"twoLightsNormalized", fvf::Xyz | fvf::Normal | kTex1Size1, true, 2, 100, {1, 0.5f, 0.3f},
      true, true, 0, false},
     {"shortRange", fvf::Xyz | fvf::Normal | kTex1, true, 1, 2.5f, {0, 0, 0.7f}, false, true, 0, false},
     {"zeroAttenuation", fvf::Xyz | fvf::Normal, true, 1, 100, {0, 0, 0}, false, true, 0, false},
+    {"onePointNormalized", fvf::Xyz | fvf::Normal | kTex1, true, 1, 100, {1, 0.2f, 0}, true, true,
+     0, false},
+    {"specularColourOnly", fvf::Xyz | fvf::Normal | fvf::Specular | kTex1, true, 1, 100, {1, 0, 0},
+     false, true, 0, false},
     {"vertexColours", fvf::Xyz | fvf::Normal | fvf::Diffuse | fvf::Specular | kTex2, true, 2, 100,
      {1, 0, 0}, true, true, 1, false},
     {"colourVertexOff", fvf::Xyz | fvf::Normal | fvf::Diffuse, true, 1, 100, {1, 0, 0}, false,
@@ -121,9 +129,9 @@ void SetCaseStates(const Case& c, DeviceState* s) {
     s->material.Emissive[k] = mat[2][k];
     s->material.Specular[k] = mat[3][k];
   }
-  for (int i = 0; i < c.lights; ++i) {
+  for (int i = 0; i < std::abs(c.lights); ++i) {
     Light l{};
-    l.Type = i == 0 ? light::Point : light::Directional;
+    l.Type = i == 0 && c.lights > 0 ? light::Point : light::Directional;
     for (int k = 0; k < 3; ++k) {
       l.Diffuse[k] = 0.7f + 0.1f * k;
       l.Ambient[k] = 0.2f;
@@ -169,7 +177,7 @@ TEST(VertexGroups, SameBitsAsOneVertexAtATime) {
       PrepareVertexStage(s, l, map, &setup);
       ASSERT_NE(setup.groups, nullptr) << "these states should take the groups";
       for (int lanes : {4, 8}) {
-        const VertexRunFn groups = ChooseVertexGroups(lanes);
+        const VertexRunFn groups = ChooseVertexGroups(setup, lanes);
         if (!groups) continue;
         SCOPED_TRACE(lanes);
         for (const auto& r : runs) {
