@@ -427,8 +427,8 @@ void RunVertexGroups(const VertexStageSetup& setup, const uint8_t* data, uint32_
       if (c.texDim >= 2) tex[1] = L::Gather(at, c.texOffset + 4);
     }
 
-    // ProjectVertex for the lanes inside every plane (the others' screen fields are left
-    // undefined: nothing reads them).
+    // ProjectVertex for the lanes inside every plane (the others' screen fields get values
+    // nothing reads).
     I oc = OutcodeGroup<L>(c, pos);
     const F q = L::Div(L::Set(1.0f), pos[3]);
     const F sx = L::Mul(L::Add(L::Set(1.0f), L::Mul(pos[0], q)), c.halfWidth);
