@@ -1,11 +1,14 @@
 #include "Workers.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -29,17 +32,39 @@ inline void CpuPause() {
 #endif
 }
 
+// Sleeping and waking: a futex word of each worker's own, so the caller wakes exactly the
+// workers a job may use, and a woken worker goes straight to the job. With one mutex and
+// condition variable every woken worker queued on the mutex in turn.
+void FutexWait(std::atomic<uint32_t>* word, uint32_t value) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+}
+
+void FutexWake(std::atomic<uint32_t>* word) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+int64_t NowNs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// How long the caller spins for the workers still on their last items before it sleeps: about
+// what an item takes, far less than a wake-up costs.
+constexpr int64_t kCallerSpinNs = 20000;
+
 // A fixed set of worker threads. The rasteriser hands out a frame's work in a few big jobs
-// (Frame.h), so a worker with nothing to do sleeps on the condition variable at once: an idle
-// worker costs nothing, and a paced viewer's frame costs no more CPU than the work it needs. Only
-// as many as the job can use are woken. The caller, once every item is taken, spins briefly for
-// the workers still on their last item and then sleeps as well.
+// (Frame.h), so a worker with nothing to do sleeps on its futex word: an idle worker costs
+// nothing, and a paced viewer's frame costs no more CPU than the work it needs. Only as many as
+// the job can use are woken. The caller, once every item is taken, spins briefly for the
+// workers still on their last item and then sleeps as well.
 //
 // Each taker of a job (the caller and the workers that join) owns a stretch of the items and
 // works through it from the front; one that has finished its own takes items from the back of the
-// others'. The stretches are the same from job to job, so the same thread mostly takes the same
-// items every frame: a band's rows, depth and texels stay in that core's cache, neighbouring
-// bands (which share triangles) go to the same core, and less goes from core to core.
+// others'. Worker i takes stretch i of every job it may join (a job narrower than the pool is
+// open to workers 1 .. width - 1 only), so the same thread mostly takes the same items every
+// frame: a band's rows, depth and texels stay in that core's cache, neighbouring bands (which
+// share triangles) go to the same core, and less goes from core to core.
 //
 // Joining a job: ticket_ holds the job's generation (high 32 bits), a "closed" bit and the number
 // of workers that joined. A worker joins with a compare-exchange while the job is open; the
@@ -76,9 +101,6 @@ class Pool {
     const int useful = int(std::min<uint32_t>(items - 1, kMaxWorkers));
     const int maxJoin = std::min({maxWorkers - 1, int(threads_.size()), useful});
     maxJoin_.store(maxJoin, std::memory_order_relaxed);
-    // When every worker may join, a worker's stretch is its own, the same every job; else it
-    // is the one of its place in the order of joining.
-    byIndex_ = maxJoin == int(threads_.size());
     takers_ = maxJoin + 1;
     for (int k = 0; k < takers_; ++k)
       slots_[k].range.store(Range(uint32_t(uint64_t(items) * k / takers_),
@@ -87,27 +109,24 @@ class Pool {
     left_.store(0, std::memory_order_relaxed);
     const uint64_t gen = ++generation_;
     ticket_.store(gen << 32);  // opens the job; publishes the fields above
-    if (sleepers_.load() > 0) {
-      std::lock_guard<std::mutex> wakeLock(mutex_);
-      for (int i = maxJoin_.load(std::memory_order_relaxed); i > 0; --i) wake_.notify_one();
-    }
+    for (int i = 1; i <= maxJoin; ++i) Wake(i);
     Work(0);
     // Every item is taken: close the job and wait for those who joined to finish theirs.
     uint64_t t = ticket_.load();
     while (!ticket_.compare_exchange_weak(t, t | kClosed)) {
     }
     const uint32_t joined = uint32_t(t & kJoinMask);
-    constexpr int kSpinBeforeSleep = 2000;
+    if (left_.load() == joined) return;
+    const int64_t spinUntil = NowNs() + kCallerSpinNs;
     for (int spins = 0; left_.load() != joined; ++spins) {
-      if (spins < kSpinBeforeSleep) {
+      if ((spins & 63) != 0 || NowNs() < spinUntil) {
         CpuPause();
         continue;
       }
       // A worker that finishes reads callerWaiting_ after counting itself in left_, so either
       // it sees the flag and wakes the caller or the caller sees its count.
-      std::unique_lock<std::mutex> lock(mutex_);
       callerWaiting_.store(true);
-      done_.wait(lock, [&] { return left_.load() == joined; });
+      for (uint32_t l = left_.load(); l != joined; l = left_.load()) FutexWait(&left_, l);
       callerWaiting_.store(false);
       break;
     }
@@ -116,21 +135,23 @@ class Pool {
  private:
   static constexpr uint64_t kClosed = 1ull << 31;
   static constexpr uint64_t kJoinMask = kClosed - 1;
+  enum : uint32_t { kAwake, kAsleep };
+
+  void Wake(int i) {
+    if (sleepers_[i].state.exchange(kAwake) == kAsleep) FutexWake(&sleepers_[i].state);
+  }
 
   // The child of a fork has none of the workers, and joining them at exit would wait forever:
   // it lets them go (their stacks stay mapped, a small leak in a process that just forked) and
-  // starts new ones on its first job. The locks and the condition variable are made anew, as
-  // a worker may have held one or been waiting on it when the fork happened.
+  // starts new ones on its first job. The lock is made anew, as a thread may have held it when
+  // the fork happened.
   void ForgetWorkersAfterFork() {
     for (std::thread& t : threads_) t.detach();
     threads_.clear();
     new (&runMutex_) std::mutex();
-    new (&mutex_) std::mutex();
-    new (&wake_) std::condition_variable();
-    new (&done_) std::condition_variable();
     callerWaiting_.store(false);
     requested_ = 0;
-    sleepers_.store(0);
+    for (Sleeper& s : sleepers_) s.state.store(kAwake);
     stop_.store(false);
   }
 
@@ -171,48 +192,44 @@ class Pool {
     }
   }
 
-  // The slot this worker takes from when it joined the job of generation gen, or -1.
-  int Join(uint64_t gen, int index) {
+  // Whether worker index may join the job of generation gen (then it takes stretch index).
+  bool Join(uint64_t gen, int index) {
     uint64_t t = ticket_.load();
     for (;;) {
-      if ((t >> 32) != gen || (t & kClosed) || int(t & kJoinMask) >= maxJoin_.load(std::memory_order_relaxed)) return -1;
-      if (ticket_.compare_exchange_weak(t, t + 1)) return byIndex_ ? index : int(t & kJoinMask) + 1;
+      if ((t >> 32) != gen || (t & kClosed) || index > maxJoin_.load(std::memory_order_relaxed)) return false;
+      if (ticket_.compare_exchange_weak(t, t + 1)) return true;
     }
   }
 
   // index: 1 .. the number of workers; the caller is 0.
   void Loop(int index) {
+    std::atomic<uint32_t>& state = sleepers_[index].state;
     uint64_t seen = ticket_.load() >> 32;
     for (;;) {
       uint64_t gen = ticket_.load() >> 32;
-      if (gen == seen) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        sleepers_.fetch_add(1);
-        wake_.wait(lock, [&] { return stop_ || (ticket_.load() >> 32) != seen; });
-        sleepers_.fetch_sub(1);
+      // Straight to sleep: a worker that spun between jobs cost more CPU than the wake-ups
+      // it saved. Asleep is announced before the last look at ticket_, so either the caller
+      // sees it and wakes this worker or this worker sees the new job.
+      while (gen == seen && !stop_.load()) {
+        state.store(kAsleep);
+        if ((ticket_.load() >> 32) == seen && !stop_.load()) FutexWait(&state, kAsleep);
+        state.store(kAwake);
         gen = ticket_.load() >> 32;
       }
       if (stop_) return;
       seen = gen;
-      const int slot = Join(gen, index);
-      if (slot < 0) continue;
-      Work(slot);
+      if (!Join(gen, index)) continue;
+      Work(index);
       left_.fetch_add(1);
-      if (callerWaiting_.load()) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        done_.notify_one();
-      }
+      if (callerWaiting_.load()) FutexWake(&left_);
     }
   }
 
   void Resize(int count) {
     requested_ = count;
     if (int(threads_.size()) + 1 == count) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-      wake_.notify_all();
-    }
+    stop_ = true;
+    for (int i = 1; i <= int(threads_.size()); ++i) Wake(i);
     for (std::thread& t : threads_) t.join();
     threads_.clear();
     stop_ = false;
@@ -223,12 +240,8 @@ class Pool {
   int requested_ = 0;
   std::vector<std::thread> threads_;
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;  // the caller waits here for the last workers of a job
   std::atomic<bool> callerWaiting_{false};
   std::atomic<bool> stop_{false};
-  std::atomic<int> sleepers_{0};
   uint64_t generation_ = 0;  // written by Run only
   // The counters every taker writes each have a cache line of their own, away from the job's
   // fields that every taker reads.
@@ -238,12 +251,15 @@ class Pool {
   alignas(64) void (*fn_)(void*, uint32_t) = nullptr;
   void* ctx_ = nullptr;
   int takers_ = 0;
-  bool byIndex_ = false;
   std::atomic<int> maxJoin_{0};
   struct alignas(64) Slot {
     std::atomic<uint64_t> range{0};
   };
   Slot slots_[kMaxWorkers + 1];
+  struct alignas(64) Sleeper {
+    std::atomic<uint32_t> state{kAwake};
+  };
+  Sleeper sleepers_[kMaxWorkers + 1];
 };
 
 Pool& ThePool() {

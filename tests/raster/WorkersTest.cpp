@@ -2,6 +2,7 @@
 // count, the job's width and however unevenly the items take time (a slow item makes the others
 // take from the back of its taker's stretch).
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -37,6 +38,27 @@ TEST(Workers, EveryItemRunsOnceAtAnyWidth) {
         }
       }
     }
+  }
+  workers::SetThreadCount(0);
+}
+
+double ProcessCpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Between jobs (a paced viewer's frames) the workers sleep: seven workers that spun would spend
+// about 7 x the time waited.
+TEST(Workers, IdleWorkersSleep) {
+  workers::SetThreadCount(8);
+  Job job{std::vector<std::atomic<int>>(256), ~0u};
+  for (int round = 0; round < 3; ++round) {
+    for (auto& r : job.runs) r.store(0);
+    workers::ParallelFor(256, 8, Count, &job);
+    const double cpu0 = ProcessCpuMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LT(ProcessCpuMs() - cpu0, 30.0) << "round " << round;
   }
   workers::SetThreadCount(0);
 }
