@@ -53,10 +53,16 @@ int64_t NowNs() {
 // what an item takes, far less than a wake-up costs.
 constexpr int64_t kCallerSpinNs = 20000;
 
+// A job takes no more threads than have about this much of its work each: a woken worker costs
+// the caller some 15 us (the wake-up's system call, in a virtual machine), itself as much again,
+// and comes 100 us or more after the job opened, too late to help with less.
+constexpr int64_t kWorkPerThreadNs = 150000;
+
 // A fixed set of worker threads. The rasteriser hands out a frame's work in a few big jobs
 // (Frame.h), so a worker with nothing to do sleeps on its futex word: an idle worker costs
 // nothing, and a paced viewer's frame costs no more CPU than the work it needs. Only as many as
-// the job can use are woken. The caller, once every item is taken, spins briefly for the
+// the job can use are woken: no more than its items, and no more than the job's items cost the
+// last time (per item) is worth. The caller, once every item is taken, spins briefly for the
 // workers still on their last item and then sleeps as well.
 //
 // Each taker of a job (the caller and the workers that join) owns a stretch of the items and
@@ -94,8 +100,18 @@ class Pool {
       for (uint32_t i = 0; i < items; ++i) fn(ctx, i);
       return;
     }
+    Cost& cost = CostOf(fn);
+    if (cost.nsPerItem > 0)
+      maxWorkers = int(std::clamp<int64_t>(int64_t(items) * cost.nsPerItem / kWorkPerThreadNs, 1, maxWorkers));
+    if (maxWorkers <= 1) {
+      const int64_t t0 = NowNs();
+      for (uint32_t i = 0; i < items; ++i) fn(ctx, i);
+      cost.nsPerItem = std::max<int64_t>(1, (NowNs() - t0) / items);
+      return;
+    }
     fn_ = fn;
     ctx_ = ctx;
+    workNs_.store(0, std::memory_order_relaxed);
     // No more workers than items beyond the caller's own: the caller waits for every worker
     // that joined, even one that finds nothing left, and on a busy machine that wait stalls.
     const int useful = int(std::min<uint32_t>(items - 1, kMaxWorkers));
@@ -115,7 +131,17 @@ class Pool {
     uint64_t t = ticket_.load();
     while (!ticket_.compare_exchange_weak(t, t | kClosed)) {
     }
-    const uint32_t joined = uint32_t(t & kJoinMask);
+    WaitFor(uint32_t(t & kJoinMask));
+    cost.nsPerItem = std::max<int64_t>(1, workNs_.load() / items);
+  }
+
+ private:
+  static constexpr uint64_t kClosed = 1ull << 31;
+  static constexpr uint64_t kJoinMask = kClosed - 1;
+  enum : uint32_t { kAwake, kAsleep };
+
+  // Waits until the workers that joined the job are done.
+  void WaitFor(uint32_t joined) {
     if (left_.load() == joined) return;
     const int64_t spinUntil = NowNs() + kCallerSpinNs;
     for (int spins = 0; left_.load() != joined; ++spins) {
@@ -128,14 +154,9 @@ class Pool {
       callerWaiting_.store(true);
       for (uint32_t l = left_.load(); l != joined; l = left_.load()) FutexWait(&left_, l);
       callerWaiting_.store(false);
-      break;
+      return;
     }
   }
-
- private:
-  static constexpr uint64_t kClosed = 1ull << 31;
-  static constexpr uint64_t kJoinMask = kClosed - 1;
-  enum : uint32_t { kAwake, kAsleep };
 
   void Wake(int i) {
     if (sleepers_[i].state.exchange(kAwake) == kAsleep) FutexWake(&sleepers_[i].state);
@@ -184,12 +205,28 @@ class Pool {
   }
 
   void Work(int own) {
+    const int64_t t0 = NowNs();
     uint32_t i;
     while (Take(own, false, &i)) fn_(ctx_, i);
     for (int d = 1; d < takers_; ++d) {
       const int k = (own + d) % takers_;
       while (Take(k, true, &i)) fn_(ctx_, i);
     }
+    workNs_.fetch_add(NowNs() - t0);
+  }
+
+  // What a kind of job (its fn) cost in its items the last time it ran, per item.
+  struct Cost {
+    void (*fn)(void*, uint32_t) = nullptr;
+    int64_t nsPerItem = 0;  // 0: not known yet
+  };
+
+  Cost& CostOf(void (*fn)(void*, uint32_t)) {
+    for (Cost& c : costs_)
+      if (c.fn == fn) return c;
+    Cost& c = costs_[nextCost_++ % kCosts];
+    c = Cost{fn, 0};
+    return c;
   }
 
   // Whether worker index may join the job of generation gen (then it takes stretch index).
@@ -239,6 +276,9 @@ class Pool {
   std::mutex runMutex_;
   int requested_ = 0;
   std::vector<std::thread> threads_;
+  static constexpr int kCosts = 8;  // kinds of job remembered
+  Cost costs_[kCosts];               // the caller's alone, under runMutex_
+  int nextCost_ = 0;
 
   std::atomic<bool> callerWaiting_{false};
   std::atomic<bool> stop_{false};
@@ -247,6 +287,7 @@ class Pool {
   // fields that every taker reads.
   alignas(64) std::atomic<uint64_t> ticket_{0};
   alignas(64) std::atomic<uint32_t> left_{0};
+  std::atomic<int64_t> workNs_{0};  // the takers' time in the job's items; counted before left_
   // The job: written before ticket_ opens it, read only by workers that joined it.
   alignas(64) void (*fn_)(void*, uint32_t) = nullptr;
   void* ctx_ = nullptr;

@@ -15,7 +15,9 @@ constexpr int kMaxWorkers = 64;
 
 // Runs fn(ctx, item) for item 0 .. items-1 on up to maxWorkers threads (the caller is one of
 // them) and returns when all are done. Workers that arrive late take no item, so a busy machine
-// only slows a draw down by the threads it really lacks.
+// only slows a draw down by the threads it really lacks. A job whose items (by what fn's items
+// cost the last time) are too little work to share takes fewer threads, down to the caller's
+// alone.
 void ParallelFor(uint32_t items, int maxWorkers, void (*fn)(void* ctx, uint32_t item), void* ctx);
 
 // The number of threads ParallelFor may use (SetThreadCount, or one per core).
