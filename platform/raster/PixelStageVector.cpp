@@ -29,6 +29,8 @@ TriangleFn ChooseVectorTriangle(const PixelContext& px, bool textured) {
   const Sampler& s = px.sampler;
   const bool maskWrap = IsPow2(s.width) && IsPow2(s.height) && s.addressU == taddress::Wrap &&
                         s.addressV == taddress::Wrap;
+  if (maskWrap && int64_t{s.width} * s.height > kBigTexels)
+    return is565 ? TriangleVector<Lanes4, true, true, 2> : TriangleVector<Lanes4, false, true, 2>;
   if (maskWrap) return is565 ? TriangleVector<Lanes4, true, true, 0> : TriangleVector<Lanes4, false, true, 0>;
   return is565 ? TriangleVector<Lanes4, true, true, 1> : TriangleVector<Lanes4, false, true, 1>;
 }

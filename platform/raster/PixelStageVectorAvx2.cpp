@@ -21,6 +21,8 @@ TriangleFn ChooseVectorTriangleAvx2(const PixelContext& px, bool textured) {
   const Sampler& s = px.sampler;
   const bool maskWrap = IsPow2Avx2(s.width) && IsPow2Avx2(s.height) &&
                         s.addressU == taddress::Wrap && s.addressV == taddress::Wrap;
+  if (maskWrap && int64_t{s.width} * s.height > kBigTexels)
+    return is565 ? TriangleVector<Lanes8, true, true, 2> : TriangleVector<Lanes8, false, true, 2>;
   if (maskWrap) return is565 ? TriangleVector<Lanes8, true, true, 0> : TriangleVector<Lanes8, false, true, 0>;
   return nullptr;
 }

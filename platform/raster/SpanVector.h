@@ -31,6 +31,7 @@ struct Lanes4 {
   static F Add(F a, F b) { return _mm_add_ps(a, b); }
   static F Mul(F a, F b) { return _mm_mul_ps(a, b); }
   static F Div(F a, F b) { return _mm_div_ps(a, b); }
+  static F Rcp(F a) { return _mm_rcp_ps(a); }  // approximate: only for prefetch addresses
   static F Min(F a, F b) { return _mm_min_ps(a, b); }
   static F Max(F a, F b) { return _mm_max_ps(a, b); }
   static F Lanes() { return _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f); }
@@ -147,7 +148,10 @@ inline void MakeTriConsts(const PixelContext& px, const TriSetup& t, TriConsts* 
   for (int k = 0; k < 4; ++k) c->flatDiffuse[k] = t.flatDiffuse[k];
 }
 
-// kAddress: 0 = power-of-two wrap on both axes (a mask), 1 = anything else (per lane).
+// kAddress: 0 = power-of-two wrap on both axes (a mask), 1 = anything else (per lane), 2 = as 0
+// on a texture too big to stay in a core's cache (kBigTexels), whose texels are fetched a row
+// ahead.
+constexpr int64_t kBigTexels = int64_t{1} << 16;  // 256 KB decoded
 template <class V, bool k565, bool kTextured, int kAddress>
 inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const TriSetup& t,
                                                       int32_t y, int32_t x0, int32_t x1) {
@@ -162,6 +166,11 @@ inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const
   constexpr int kUsed = kAttrA + 1;
   float row[kUsed];
   for (int k = kTextured ? 0 : kAttrR; k < kUsed; ++k) row[k] = t.attr[k].ref + t.attr[k].dy * fy;
+  // The next row's q, u and v at x0, for the texel prefetch below.
+  const bool fetchAhead = kAddress == 2 && y < t.y1;
+  const float qNext = t.q.ref + t.q.dy * (fy + 1.0f);
+  const float uNext = t.attr[kAttrU].ref + t.attr[kAttrU].dy * (fy + 1.0f);
+  const float vNext = t.attr[kAttrV].ref + t.attr[kAttrV].dy * (fy + 1.0f);
   auto plane = [](float ref, float dx, F off) { return V::Add(V::Set(ref), V::Mul(V::Set(dx), off)); };
   auto sat = [](F x) { return V::Min(V::Max(x, V::Zero()), V::Set(1.0f)); };  // NaN -> 0
   auto unorm = [](I texels, int shift) {
@@ -241,10 +250,22 @@ inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const
       const I iu = V::Floor(pin(V::Mul(u, V::Set(px.fWidth))));
       const I iv = V::Floor(pin(V::Mul(v, V::Set(px.fHeight))));
       I tx;
-      if (kAddress == 0) {
+      if (kAddress != 1) {
         const I at = V::AddI(V::Shl(V::And(iv, texMaskV), px.texShift), V::And(iu, texMaskU));
         // Only the live lanes are fetched: the others may be far outside the triangle.
         tx = V::Or(V::Gather(px.pixels, at, live), V::SetI(static_cast<int32_t>(px.alphaOr)));
+        // Minified texels of a big texture miss the cache pixel by pixel, and the gather waits
+        // for them; the texels the next row will want here are asked for now, so their lines
+        // arrive while this row finishes. Only addresses come out of this (an approximate
+        // reciprocal, wrapped into the texture), never a pixel.
+        if (fetchAhead) {
+          const F r1 = V::Rcp(plane(qNext, px.qDx, off));
+          const I nu = V::Trunc(V::Mul(V::Mul(plane(uNext, px.dx[kAttrU], off), r1), V::Set(px.fWidth)));
+          const I nv = V::Trunc(V::Mul(V::Mul(plane(vNext, px.dx[kAttrV], off), r1), V::Set(px.fHeight)));
+          alignas(32) int32_t next[kN];
+          V::Store(next, V::AddI(V::Shl(V::And(nv, texMaskV), px.texShift), V::And(nu, texMaskU)));
+          for (int k = 0; k < n; ++k) __builtin_prefetch(px.pixels + next[k]);
+        }
       } else {
         alignas(32) int32_t cu[kN], cv[kN];
         alignas(32) uint32_t texel[kN];

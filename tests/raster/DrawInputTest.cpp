@@ -213,6 +213,8 @@ TEST(PixelPaths, FastSpansMatchTheGeneralOneBitForBit) {
       {64, 64, format::R5G6B5, taddress::Wrap, shade::Gouraud, true},
       {64, 32, format::A8R8G8B8, taddress::Wrap, shade::Gouraud, true},
       {48, 20, format::X8R8G8B8, taddress::Wrap, shade::Gouraud, true},
+      {512, 256, format::R5G6B5, taddress::Wrap, shade::Gouraud, true},  // fetched a row ahead
+      {256, 512, format::A8R8G8B8, taddress::Wrap, shade::Flat, true},
       {64, 64, format::R5G6B5, taddress::Mirror, shade::Gouraud, true},
       {64, 64, format::A8R8G8B8, taddress::Clamp, shade::Flat, true},
       {64, 64, format::R5G6B5, taddress::Wrap, shade::Gouraud, false},
