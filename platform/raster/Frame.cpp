@@ -210,13 +210,16 @@ void BandItem(void* p, uint32_t item) {
     const int32_t local = band - ch.band0;
     if (local < 0 || local >= ch.bands) continue;
     const DrawCall& d = q.draws[op.index].call;
+    const size_t bytes = SetupBytes(d.in.setup.attrCount);
     const uint32_t end = ch.binStart[local + 1];
     for (uint32_t i = ch.binStart[local]; i < end; ++i) {
       // The set-ups were written long before, by any thread: fetch the next ones early, as a
-      // small triangle takes less time to draw than its set-up takes to arrive.
+      // small triangle takes less time to draw than its set-up takes to arrive. Only the lines
+      // the draw reads.
       if (i + kPrefetchAhead < end) {
-        const char* next = reinterpret_cast<const char*>(&ch.tris[ch.binTris[i + kPrefetchAhead]]);
-        for (size_t line = 0; line < sizeof(TriSetup); line += 64) __builtin_prefetch(next + line);
+        const uintptr_t next = reinterpret_cast<uintptr_t>(&ch.tris[ch.binTris[i + kPrefetchAhead]]);
+        for (uintptr_t line = next & ~uintptr_t(63); line < next + bytes; line += 64)
+          __builtin_prefetch(reinterpret_cast<const void*>(line));
       }
       d.triangle(d.px, ch.tris[ch.binTris[i]], y0, y1);
     }

@@ -6,6 +6,7 @@
 // Internal to the rasteriser.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Raster.h"
@@ -61,10 +62,15 @@ struct ScreenVertex {
   uint32_t outcode;
 };
 
-// E(i, j) = a*i + b*j + c for pixel (i, j); the pixel is inside the edge when E >= 0 (the
-// top-left rule is folded into c).
+// E(i, j) = a*i + b*j + c for pixel (i, j) with a = -dy * kSubOne and b = dx * kSubOne (dx, dy:
+// the edge's direction in sub-pixels); the pixel is inside the edge when E >= 0 (the top-left
+// rule is folded into c). Screen positions lie within +-2^24 (the guard band and the limits of
+// projection), so dx and dy fit 32 bits; a, b and c need 64.
 struct EdgeEq {
-  int64_t a, b, c;
+  int32_t dx, dy;
+  int64_t c;
+  int64_t A() const { return -int64_t(dy) * kSubOne; }
+  int64_t B() const { return int64_t(dx) * kSubOne; }
 };
 
 // value(i, j) = ref + dx*(i - x0) + dy*(j - y0) with (x0, y0) the triangle's TriSetup origin.
@@ -72,14 +78,19 @@ struct AttrPlane {
   float ref, dx, dy;
 };
 
+// Ordered by use: a draw reads the bounds, edges, z, q and its attribute planes (the first
+// SetupBytes(attribute count) bytes); the planes past its count are left unwritten. A flat draw (PixelContext::flat) takes the colours of the
+// original triangle's first vertex from the refs of the colour planes and never reads their dx
+// and dy.
 struct TriSetup {
   int32_t x0, y0, x1, y1;  // inclusive pixel bounds, already inside the clip rectangle
   EdgeEq edge[3];
   AttrPlane z, q;
   AttrPlane attr[kAttrCount];
-  bool flat;             // colours come from flatDiffuse / flatSpecular, not the planes
-  float flatDiffuse[4];  // first vertex of the original triangle
-  float flatSpecular[4];
 };
+
+constexpr size_t SetupBytes(int attrCount) {
+  return offsetof(TriSetup, attr) + size_t(attrCount) * sizeof(AttrPlane);
+}
 
 }  // namespace raster

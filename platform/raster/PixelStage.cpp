@@ -135,9 +135,10 @@ void SpanGeneral(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x
     if (!(q > 1e-30f)) q = 1e-30f;
     const float w = 1.0f / q;
     StageInputs in;
-    if (t.flat) {
-      in.diffuse = Color4{t.flatDiffuse[0], t.flatDiffuse[1], t.flatDiffuse[2], t.flatDiffuse[3]};
-      in.specular = Color4{t.flatSpecular[0], t.flatSpecular[1], t.flatSpecular[2], 0.0f};
+    if (px.flat) {
+      in.diffuse = Color4{t.attr[kAttrR].ref, t.attr[kAttrG].ref, t.attr[kAttrB].ref,
+                          t.attr[kAttrA].ref};
+      in.specular = Color4{t.attr[kAttrSR].ref, t.attr[kAttrSG].ref, t.attr[kAttrSB].ref, 0.0f};
     } else {
       in.diffuse = Color4{Sat(At(t.attr[kAttrR], row[kAttrR], dx) * w),
                           Sat(At(t.attr[kAttrG], row[kAttrG], dx) * w),
@@ -210,6 +211,7 @@ void PreparePixelStage(const DeviceState& state, const RenderTarget& target, Pix
   px.depthWrite = px.depthTest && r[rs::ZWriteEnable] != 0;
   px.zFunc = r[rs::ZFunc];
   if (!px.depthTest) px.depth = nullptr;
+  px.flat = r[rs::ShadeMode] == shade::Flat;
   px.rowPixels = target.width;
   if (px.depth) px.rowPixels = std::min(px.rowPixels, target.depthWidth);
 

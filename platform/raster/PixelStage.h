@@ -24,6 +24,7 @@ struct PixelContext {
   bool depthTest;
   bool depthWrite;
   uint32_t zFunc;
+  bool flat;  // the colours are the first vertex's (the refs of the TriSetup's colour planes)
 
   bool sampleTexture;  // the stage reads a bound texture
   Sampler sampler;

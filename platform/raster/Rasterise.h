@@ -30,9 +30,10 @@ inline void RowSpan(const TriSetup& t, int32_t y, int64_t* loOut, int64_t* hiOut
   int64_t lo = t.x0, hi = t.x1;
   for (int k = 0; k < 3; ++k) {
     const EdgeEq& e = t.edge[k];
-    const int64_t ej = e.b * y + e.c;  // E at i = 0; the row is E(i) = ej + a*i >= 0
-    if (e.a > 0) lo = std::max(lo, CeilDiv(-ej, e.a));
-    else if (e.a < 0) hi = std::min(hi, FloorDiv(ej, -e.a));
+    const int64_t a = e.A();
+    const int64_t ej = e.B() * y + e.c;  // E at i = 0; the row is E(i) = ej + a*i >= 0
+    if (a > 0) lo = std::max(lo, CeilDiv(-ej, a));
+    else if (a < 0) hi = std::min(hi, FloorDiv(ej, -a));
     else if (ej < 0) hi = lo - 1;
   }
   *loOut = lo;

@@ -21,12 +21,12 @@ inline __m128d Widen2(const float* p) {
 #endif
 
 void MakeEdge(const ScreenVertex& a, const ScreenVertex& b, EdgeEq* e) {
-  const int64_t dx = int64_t(b.fx) - a.fx;
-  const int64_t dy = int64_t(b.fy) - a.fy;
+  const int32_t dx = b.fx - a.fx;
+  const int32_t dy = b.fy - a.fy;
   // E(i, j) = dx*(j*256 - ay) - dy*(i*256 - ax): positive inside a clockwise triangle.
-  e->a = -dy * kSubOne;
-  e->b = dx * kSubOne;
-  e->c = dy * a.fx - dx * a.fy;
+  e->dx = dx;
+  e->dy = dy;
+  e->c = int64_t(dy) * a.fx - int64_t(dx) * a.fy;
   const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
   if (!topLeft) e->c -= 1;  // E == 0 on a right or bottom edge is outside
 }
@@ -82,7 +82,8 @@ bool SetupTriangle(const SetupContext& ctx, const ScreenVertex& v0, const Screen
   static_assert(offsetof(TriSetup, q) == offsetof(TriSetup, z) + sizeof(AttrPlane) &&
                     offsetof(TriSetup, attr) == offsetof(TriSetup, q) + sizeof(AttrPlane),
                 "z, q, attr planes run on");
-  const int planes = 2 + ctx.attrCount;
+  // Flat colours are not interpolated: their planes keep only the first vertex's colour.
+  const int planes = 2 + (ctx.flat ? std::min(ctx.attrCount, int(kAttrR)) : ctx.attrCount);
   const float *a0 = &v0.z, *a1 = &v1.z, *a2 = &v2.z;
   AttrPlane* planeOut = &t.z;
   int k = 0;
@@ -107,16 +108,11 @@ bool SetupTriangle(const SetupContext& ctx, const ScreenVertex& v0, const Screen
   }
 #endif
   for (; k < planes; ++k) plane(a0[k], a1[k], a2[k], &planeOut[k]);
-  for (int j = ctx.attrCount; j < kAttrCount; ++j) t.attr[j] = AttrPlane{0.0f, 0.0f, 0.0f};
-  t.flat = ctx.flat;
   // The first vertex's colours are only read when they are used: it is one more cache miss.
   if (ctx.flat) {
-    for (int k = 0; k < 4; ++k) {
-      t.flatDiffuse[k] = flatDiffuse[k];
-      t.flatSpecular[k] = flatSpecular[k];
-    }
-  } else {
-    for (int k = 0; k < 4; ++k) t.flatDiffuse[k] = t.flatSpecular[k] = 0.0f;
+    for (int j = kAttrR; j < ctx.attrCount; ++j)
+      t.attr[j] = AttrPlane{j <= kAttrA ? flatDiffuse[j - kAttrR] : flatSpecular[j - kAttrSR],
+                            0.0f, 0.0f};
   }
   return true;
 }

@@ -20,7 +20,8 @@ struct SetupContext {
   int attrCount = kAttrCount;  // planes made for attributes 0 .. attrCount-1; the rest are left
 };
 
-// flatDiffuse / flatSpecular: colours of the original triangle's first vertex (used when flat).
+// flatDiffuse / flatSpecular: colours of the original triangle's first vertex, kept as the colour
+// planes' refs when flat.
 // False when the triangle is culled or covers no pixel of the clip rectangle.
 bool SetupTriangle(const SetupContext& ctx, const ScreenVertex& v0, const ScreenVertex& v1,
                    const ScreenVertex& v2, const float* flatDiffuse, const float* flatSpecular,

@@ -128,7 +128,7 @@ inline void MakeTriConsts(const PixelContext& px, const TriSetup& t, TriConsts* 
   c->zFunc = px.zFunc;
   c->depthWrite = px.depthWrite;
   c->x8 = px.format == format::X8R8G8B8;
-  c->flat = t.flat;
+  c->flat = px.flat;
   const Sampler& sm = px.sampler;
   c->pixels = sm.pixels;
   c->width = sm.width;
@@ -145,7 +145,7 @@ inline void MakeTriConsts(const PixelContext& px, const TriSetup& t, TriConsts* 
   c->zDx = t.z.dx;
   c->qDx = t.q.dx;
   for (int k = 0; k <= kAttrA; ++k) c->dx[k] = t.attr[k].dx;
-  for (int k = 0; k < 4; ++k) c->flatDiffuse[k] = t.flatDiffuse[k];
+  for (int k = 0; k < 4; ++k) c->flatDiffuse[k] = t.attr[kAttrR + k].ref;
 }
 
 // kAddress: 0 = power-of-two wrap on both axes (a mask), 1 = anything else (per lane), 2 = as 0
