@@ -36,7 +36,6 @@ constexpr size_t kChunkTrisReserve = 2;  // times the chunk size
 constexpr size_t kChunkBinsReserve = 32;
 
 constexpr size_t kNone = ~size_t(0);
-constexpr uint32_t kPrefetchAhead = 2;  // triangles
 
 struct Queued {
   DrawCall call;         // its pointers are resolved from the offsets below when drawn
@@ -210,19 +209,9 @@ void BandItem(void* p, uint32_t item) {
     const int32_t local = band - ch.band0;
     if (local < 0 || local >= ch.bands) continue;
     const DrawCall& d = q.draws[op.index].call;
-    const size_t bytes = SetupBytes(d.in.setup.attrCount);
-    const uint32_t end = ch.binStart[local + 1];
-    for (uint32_t i = ch.binStart[local]; i < end; ++i) {
-      // The set-ups were written long before, by any thread: fetch the next ones early, as a
-      // small triangle takes less time to draw than its set-up takes to arrive. Only the lines
-      // the draw reads.
-      if (i + kPrefetchAhead < end) {
-        const uintptr_t next = reinterpret_cast<uintptr_t>(&ch.tris[ch.binTris[i + kPrefetchAhead]]);
-        for (uintptr_t line = next & ~uintptr_t(63); line < next + bytes; line += 64)
-          __builtin_prefetch(reinterpret_cast<const void*>(line));
-      }
-      d.triangle(d.px, ch.tris[ch.binTris[i]], y0, y1);
-    }
+    const uint32_t begin = ch.binStart[local];
+    d.triangle(d.px, ch.tris.data(), ch.binTris.data() + begin, ch.binStart[local + 1] - begin,
+               y0, y1);
   }
 }
 

@@ -260,8 +260,9 @@ void PreparePixelStage(const DeviceState& state, const RenderTarget& target, Pix
 
 namespace {
 
-void TriangleGeneral(const PixelContext& px, const TriSetup& t, int32_t yBegin, int32_t yEnd) {
-  RasteriseRows(t, yBegin, yEnd, SpanGeneral, px);
+void TriangleGeneral(const PixelContext& px, const TriSetup* tris, const uint32_t* list,
+                     uint32_t n, int32_t yBegin, int32_t yEnd) {
+  RasteriseRows(tris, list, n, yBegin, yEnd, SpanGeneral, px);
 }
 
 }  // namespace

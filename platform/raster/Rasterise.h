@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "Pipeline.h"
@@ -13,9 +14,21 @@ namespace raster {
 struct PixelContext;
 using SpanFn = void (*)(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x0,
                         int32_t x1);
-// A whole triangle's rows yBegin <= y < yEnd (cut to its bounds), spans and pixels.
-using TriangleFn = void (*)(const PixelContext& px, const TriSetup& t, int32_t yBegin,
-                            int32_t yEnd);
+// The triangles tris[list[0]] .. tris[list[n - 1]] in that order, each one's rows yBegin <= y <
+// yEnd (cut to its bounds), spans and pixels: one call per band of a chunk, so what the draw's
+// triangles share is fetched once.
+using TriangleFn = void (*)(const PixelContext& px, const TriSetup* tris, const uint32_t* list,
+                            uint32_t n, int32_t yBegin, int32_t yEnd);
+
+// The set-ups were written long before, by any thread: a triangle function fetches the ones a
+// few triangles ahead, as a small triangle takes less time to draw than its set-up takes to
+// arrive. Only the lines it reads (SetupBytes).
+constexpr uint32_t kPrefetchAhead = 2;  // triangles
+inline void PrefetchSetup(const TriSetup* t, size_t bytes) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(t);
+  for (uintptr_t line = at & ~uintptr_t(63); line < at + bytes; line += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
 
 // floor(n / d) and ceil(n / d) for d > 0.
 inline int64_t FloorDiv(int64_t n, int64_t d) {
@@ -40,8 +53,8 @@ inline void RowSpan(const TriSetup& t, int32_t y, int64_t* loOut, int64_t* hiOut
   *hiOut = hi;
 }
 
-// Rows yBegin <= y < yEnd (cut to the triangle's bounds).
-void RasteriseRows(const TriSetup& t, int32_t yBegin, int32_t yEnd, SpanFn span,
-                   const PixelContext& px);
+// As a TriangleFn, each covered row's span through span.
+void RasteriseRows(const TriSetup* tris, const uint32_t* list, uint32_t n, int32_t yBegin,
+                   int32_t yEnd, SpanFn span, const PixelContext& px);
 
 }  // namespace raster

@@ -13,6 +13,7 @@
 #include <immintrin.h>
 #endif
 
+#include <climits>
 #include <cstdint>
 
 #include "PixelStage.h"
@@ -49,6 +50,18 @@ struct Lanes4 {
   static I Trunc(F a) { return _mm_cvttps_epi32(a); }
   static F ToF(I a) { return _mm_cvtepi32_ps(a); }
   static bool Any(I m) { return _mm_movemask_epi8(m) != 0; }
+  // Bit k: lane k's sign.
+  static uint32_t SignBits(I m) { return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(m))); }
+  // The low 32 bits of each lane's product.
+  static I MulLo(I a, I b) {
+#if defined(__AVX2__)
+    return _mm_mullo_epi32(a, b);
+#else
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
+#endif
+  }
   static I Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
   static void Store(void* p, I v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
   // floor() with the scalar FloorToInt's pinning (the pinned value's floor is exact).
@@ -119,7 +132,8 @@ struct TriConsts {
   float flatDiffuse[4];
 };
 
-inline void MakeTriConsts(const PixelContext& px, const TriSetup& t, TriConsts* c) {
+// The draw's part, once per call of the triangle function.
+inline void MakeDrawConsts(const PixelContext& px, TriConsts* c) {
   c->color = px.color;
   c->pitch = px.pitch;
   c->depth = px.depth;
@@ -140,6 +154,10 @@ inline void MakeTriConsts(const PixelContext& px, const TriSetup& t, TriConsts* 
   c->border = sm.border;
   c->alphaOr = sm.alphaOr;
   c->texShift = px.texShift;
+}
+
+// The triangle's part.
+inline void MakeTriConsts(const TriSetup& t, TriConsts* c) {
   c->x0 = t.x0;
   c->y0 = t.y0;
   c->zDx = t.z.dx;
@@ -330,20 +348,75 @@ inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const
   }
 }
 
-// One triangle's rows yBegin <= y < yEnd, each row's span from the edge equations as
+// Rows of a triangle no wider than one group, found without RowSpan's divisions: each lane
+// tests its pixel centre against the three edges in 32 bits. Valid only when every E over the
+// rows' part of the bounding box fits 32 bits (Fits), so each lane inside the box holds E
+// exactly; the lanes past the box may wrap and are masked off. The covered lanes of a row are
+// the pixels RowSpan's span holds (lo..hi inside the box, all edges >= 0), so the spans are the
+// same.
+template <class V>
+struct NarrowRows {
+  typename V::I aLane[3];  // a * lane
+  int64_t e[3], b[3];      // E at (x0, y) of the current row, and its step to the next row
+  uint32_t boxLanes;       // the lanes inside the box
+
+  bool Fits(const TriSetup& t, int32_t y0, int32_t y1, typename V::I lanes) {
+    const int32_t w = t.x1 - t.x0 + 1;
+    for (int k = 0; k < 3; ++k) {
+      const EdgeEq& edge = t.edge[k];
+      const int64_t a = edge.A();
+      b[k] = edge.B();
+      e[k] = a * t.x0 + b[k] * y0 + edge.c;
+      const int64_t bound = (e[k] < 0 ? -e[k] : e[k]) + (a < 0 ? -a : a) * (w - 1) +
+                            (b[k] < 0 ? -b[k] : b[k]) * (y1 - y0);
+      if (bound > INT32_MAX) return false;
+      aLane[k] = V::MulLo(V::SetI(static_cast<int32_t>(static_cast<uint32_t>(a))), lanes);
+    }
+    boxLanes = (1u << w) - 1;
+    return true;
+  }
+  // The covered lanes of the current row (bit k: pixel x0 + k), then on to the next row.
+  uint32_t Row() {
+    using I = typename V::I;
+    const I e0 = V::AddI(V::SetI(static_cast<int32_t>(e[0])), aLane[0]);
+    const I e1 = V::AddI(V::SetI(static_cast<int32_t>(e[1])), aLane[1]);
+    const I e2 = V::AddI(V::SetI(static_cast<int32_t>(e[2])), aLane[2]);
+    for (int k = 0; k < 3; ++k) e[k] += b[k];
+    return ~V::SignBits(V::Or(V::Or(e0, e1), e2)) & boxLanes;
+  }
+};
+
+// As a TriangleFn: each triangle's rows, each row's span from the edge equations as
 // RasteriseRows finds it, drawn as SpanVector draws it.
 template <class V, bool k565, bool kTextured, int kAddress>
-void TriangleVector(const PixelContext& px, const TriSetup& t, int32_t yBegin, int32_t yEnd) {
+void TriangleVector(const PixelContext& px, const TriSetup* tris, const uint32_t* list, uint32_t n,
+                    int32_t yBegin, int32_t yEnd) {
   TriConsts c;
-  MakeTriConsts(px, t, &c);
-  const int32_t y0 = yBegin > t.y0 ? yBegin : t.y0;
-  const int32_t y1 = yEnd - 1 < t.y1 ? yEnd - 1 : t.y1;
-  for (int32_t y = y0; y <= y1; ++y) {
-    int64_t lo, hi;
-    RowSpan(t, y, &lo, &hi);
-    if (lo <= hi)
-      SpanVector<V, k565, kTextured, kAddress>(c, t, y, static_cast<int32_t>(lo),
-                                               static_cast<int32_t>(hi));
+  MakeDrawConsts(px, &c);
+  const typename V::I lanes = V::Trunc(V::Lanes());
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i + kPrefetchAhead < n) PrefetchSetup(&tris[list[i + kPrefetchAhead]], SetupBytes(kAttrA + 1));
+    const TriSetup& t = tris[list[i]];
+    MakeTriConsts(t, &c);
+    const int32_t y0 = yBegin > t.y0 ? yBegin : t.y0;
+    const int32_t y1 = yEnd - 1 < t.y1 ? yEnd - 1 : t.y1;
+    NarrowRows<V> narrow;
+    if (t.x1 - t.x0 < V::kN && narrow.Fits(t, y0, y1, lanes)) {
+      for (int32_t y = y0; y <= y1; ++y) {
+        const uint32_t covered = narrow.Row();
+        if (covered)
+          SpanVector<V, k565, kTextured, kAddress>(c, t, y, t.x0 + __builtin_ctz(covered),
+                                                   t.x0 + 31 - __builtin_clz(covered));
+      }
+      continue;
+    }
+    for (int32_t y = y0; y <= y1; ++y) {
+      int64_t lo, hi;
+      RowSpan(t, y, &lo, &hi);
+      if (lo <= hi)
+        SpanVector<V, k565, kTextured, kAddress>(c, t, y, static_cast<int32_t>(lo),
+                                                 static_cast<int32_t>(hi));
+    }
   }
 }
 

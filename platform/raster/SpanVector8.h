@@ -40,6 +40,8 @@ struct Lanes8 {
   static I Trunc(F a) { return _mm256_cvttps_epi32(a); }
   static F ToF(I a) { return _mm256_cvtepi32_ps(a); }
   static bool Any(I m) { return !_mm256_testz_si256(m, m); }
+  static uint32_t SignBits(I m) { return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(m))); }
+  static I MulLo(I a, I b) { return _mm256_mullo_epi32(a, b); }
   static I Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
   static void Store(void* p, I v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
   static I Floor(F f) { return _mm256_cvttps_epi32(_mm256_floor_ps(f)); }
