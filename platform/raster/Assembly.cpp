@@ -6,20 +6,70 @@ namespace raster {
 
 namespace {
 
+// Set-up straight into the chunk's list, not through a copy: TriSetup's constructor leaves it
+// uninitialised, and SetupTriangle fills every field the draw reads.
 inline void Emit(const SetupContext& ctx, const ScreenVertex& a, const ScreenVertex& b,
                  const ScreenVertex& c, const float* fd, const float* fs,
                  std::vector<TriSetup>* out) {
-  TriSetup t;  // left uninitialised: SetupTriangle fills every field it keeps
-  if (SetupTriangle(ctx, a, b, c, fd, fs, &t)) out->push_back(t);
+  out->emplace_back();
+  if (!SetupTriangle(ctx, a, b, c, fd, fs, &out->back())) out->pop_back();
+}
+
+struct ClipScratch {
+  ClipVertex poly[kMaxClipVertices];
+  ScreenVertex projected[kMaxClipVertices];
+};
+
+// One triangle of stream vertices i0, i1, i2 (less firstVertex); those outside the draw's range
+// drop it.
+inline void AssembleTriangle(const AssemblyInput& in, int64_t i0, int64_t i1, int64_t i2,
+                             ClipScratch* scratch, std::vector<TriSetup>* out) {
+  const uint64_t count = in.vertexCount;
+  if (uint64_t(i0) >= count || uint64_t(i1) >= count || uint64_t(i2) >= count) return;
+  const ScreenVertex &s0 = in.sv[i0], &s1 = in.sv[i1], &s2 = in.sv[i2];
+  const uint32_t any = s0.outcode | s1.outcode | s2.outcode;
+  const ClipVertex &a = in.cv[i0], &b = in.cv[i1], &c = in.cv[i2];  // read when clipped or flat
+  if (any == 0) {
+    Emit(in.setup, s0, s1, s2, a.diffuse, a.specular, out);
+    return;
+  }
+  if ((any & kOutBad) || (s0.outcode & s1.outcode & s2.outcode)) return;
+  ClipVertex* poly = scratch->poly;
+  ScreenVertex* projected = scratch->projected;
+  const int n = ClipTriangle(in.viewport, a, b, c, any, poly);
+  bool ok = n >= 3;
+  for (int k = 0; k < n && ok; ++k) ok = ProjectVertex(in.viewport, poly[k], &projected[k]);
+  if (!ok) return;
+  // The clipped polygon is convex and keeps the triangle's winding: a fan from its first vertex.
+  for (int k = 1; k + 1 < n; ++k)
+    Emit(in.setup, projected[0], projected[k], projected[k + 1], a.diffuse, a.specular, out);
+}
+
+// An indexed triangle list, the common draw: the entries read without IndexReader's tests.
+template <typename Index>
+void AssembleIndexedList(const AssemblyInput& in, uint32_t begin, uint32_t end,
+                         ClipScratch* scratch, std::vector<TriSetup>* out) {
+  const uint8_t* p = in.reader.data + (size_t(in.reader.start) + size_t(begin) * 3) * sizeof(Index);
+  const int64_t base = in.reader.base - in.firstVertex;
+  auto read = [](const uint8_t* at) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < sizeof(Index); ++k) v |= uint32_t(at[k]) << (8 * k);
+    return v;
+  };
+  for (uint32_t q = begin; q < end; ++q, p += 3 * sizeof(Index))
+    AssembleTriangle(in, base + read(p), base + read(p + sizeof(Index)),
+                     base + read(p + 2 * sizeof(Index)), scratch, out);
 }
 
 }  // namespace
 
 void AssemblePrimitives(const AssemblyInput& in, uint32_t begin, uint32_t end,
                         std::vector<TriSetup>* out) {
-  ClipVertex poly[kMaxClipVertices];
-  ScreenVertex projected[kMaxClipVertices];
-  const int64_t count = in.vertexCount;
+  ClipScratch scratch;
+  if (in.primitiveType == prim::TriangleList && in.reader.data) {
+    if (in.reader.size == 2) return AssembleIndexedList<uint16_t>(in, begin, end, &scratch, out);
+    if (in.reader.size == 4) return AssembleIndexedList<uint32_t>(in, begin, end, &scratch, out);
+  }
   for (uint32_t p = begin; p < end; ++p) {
     uint32_t e0, e1, e2;
     if (in.primitiveType == prim::TriangleList) {
@@ -34,25 +84,8 @@ void AssemblePrimitives(const AssemblyInput& in, uint32_t begin, uint32_t end,
       // colour rather than the centre's.
       e0 = p + 1, e1 = p + 2, e2 = 0;
     }
-    const int64_t i0 = in.reader.Get(e0) - in.firstVertex;
-    const int64_t i1 = in.reader.Get(e1) - in.firstVertex;
-    const int64_t i2 = in.reader.Get(e2) - in.firstVertex;
-    if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= count || i1 >= count || i2 >= count) continue;
-    const ScreenVertex &s0 = in.sv[i0], &s1 = in.sv[i1], &s2 = in.sv[i2];
-    const uint32_t any = s0.outcode | s1.outcode | s2.outcode;
-    const ClipVertex &a = in.cv[i0], &b = in.cv[i1], &c = in.cv[i2];  // read when clipped or flat
-    if (any == 0) {
-      Emit(in.setup, s0, s1, s2, a.diffuse, a.specular, out);
-      continue;
-    }
-    if ((any & kOutBad) || (s0.outcode & s1.outcode & s2.outcode)) continue;
-    const int n = ClipTriangle(in.viewport, a, b, c, any, poly);
-    bool ok = n >= 3;
-    for (int k = 0; k < n && ok; ++k) ok = ProjectVertex(in.viewport, poly[k], &projected[k]);
-    if (!ok) continue;
-    // The clipped polygon is convex and keeps the triangle's winding: a fan from its first vertex.
-    for (int k = 1; k + 1 < n; ++k)
-      Emit(in.setup, projected[0], projected[k], projected[k + 1], a.diffuse, a.specular, out);
+    AssembleTriangle(in, in.reader.Get(e0) - in.firstVertex, in.reader.Get(e1) - in.firstVertex,
+                     in.reader.Get(e2) - in.firstVertex, &scratch, out);
   }
 }
 

@@ -83,6 +83,7 @@ struct AttrPlane {
 // original triangle's first vertex from the refs of the colour planes and never reads their dx
 // and dy.
 struct TriSetup {
+  TriSetup() {}  // uninitialised: set-up writes it in place (Assembly.cpp)
   int32_t x0, y0, x1, y1;  // inclusive pixel bounds, already inside the clip rectangle
   EdgeEq edge[3];
   AttrPlane z, q;
