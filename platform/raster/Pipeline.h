@@ -62,10 +62,11 @@ struct ScreenVertex {
   uint32_t outcode;
 };
 
-// E(i, j) = a*i + b*j + c for pixel (i, j) with a = -dy * kSubOne and b = dx * kSubOne (dx, dy:
-// the edge's direction in sub-pixels); the pixel is inside the edge when E >= 0 (the top-left
-// rule is folded into c). Screen positions lie within +-2^24 (the guard band and the limits of
-// projection), so dx and dy fit 32 bits; a, b and c need 64.
+// E(i, j) = a*(i - x0) + b*(j - y0) + c for pixel (i, j), with (x0, y0) the corner of the
+// triangle's box (TriSetup), a = -dy * kSubOne and b = dx * kSubOne (dx, dy: the edge's direction
+// in sub-pixels); the pixel is inside the edge when E >= 0 (the top-left rule is folded into c).
+// Screen positions lie within +-2^24 (the guard band and the limits of projection), so dx and
+// dy fit 32 bits; a, b and c need 64.
 struct EdgeEq {
   int32_t dx, dy;
   int64_t c;

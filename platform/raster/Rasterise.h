@@ -40,17 +40,17 @@ inline int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
 
 // The covered pixels lo..hi of row y (none when lo > hi).
 inline void RowSpan(const TriSetup& t, int32_t y, int64_t* loOut, int64_t* hiOut) {
-  int64_t lo = t.x0, hi = t.x1;
+  int64_t lo = 0, hi = t.x1 - t.x0;  // from the box's corner
   for (int k = 0; k < 3; ++k) {
     const EdgeEq& e = t.edge[k];
     const int64_t a = e.A();
-    const int64_t ej = e.B() * y + e.c;  // E at i = 0; the row is E(i) = ej + a*i >= 0
+    const int64_t ej = e.B() * (y - t.y0) + e.c;  // E at x0; the row is E = ej + a*(i - x0) >= 0
     if (a > 0) lo = std::max(lo, CeilDiv(-ej, a));
     else if (a < 0) hi = std::min(hi, FloorDiv(ej, -a));
     else if (ej < 0) hi = lo - 1;
   }
-  *loOut = lo;
-  *hiOut = hi;
+  *loOut = t.x0 + lo;
+  *hiOut = t.x0 + hi;
 }
 
 // As a TriangleFn, each covered row's span through span.

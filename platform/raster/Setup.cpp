@@ -20,13 +20,14 @@ inline __m128d Widen2(const float* p) {
 }
 #endif
 
-void MakeEdge(const ScreenVertex& a, const ScreenVertex& b, EdgeEq* e) {
+// (ox, oy): the box's corner in sub-pixels.
+void MakeEdge(const ScreenVertex& a, const ScreenVertex& b, int64_t ox, int64_t oy, EdgeEq* e) {
   const int32_t dx = b.fx - a.fx;
   const int32_t dy = b.fy - a.fy;
-  // E(i, j) = dx*(j*256 - ay) - dy*(i*256 - ax): positive inside a clockwise triangle.
+  // E = dx*(py - ay) - dy*(px - ax) at the pixel centre p: positive inside a clockwise triangle.
   e->dx = dx;
   e->dy = dy;
-  e->c = int64_t(dy) * a.fx - int64_t(dx) * a.fy;
+  e->c = int64_t(dy) * (a.fx - ox) - int64_t(dx) * (a.fy - oy);
   const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
   if (!topLeft) e->c -= 1;  // E == 0 on a right or bottom edge is outside
 }
@@ -55,9 +56,10 @@ bool SetupTriangle(const SetupContext& ctx, const ScreenVertex& v0, const Screen
   t.y1 = std::min(maxY >> kSubBits, ctx.clipY2 - 1);
   if (t.x0 > t.x1 || t.y0 > t.y1) return false;
 
-  MakeEdge(v0, v1, &t.edge[0]);
-  MakeEdge(v1, v2, &t.edge[1]);
-  MakeEdge(v2, v0, &t.edge[2]);
+  const int64_t cornerX = int64_t(t.x0) * kSubOne, cornerY = int64_t(t.y0) * kSubOne;
+  MakeEdge(v0, v1, cornerX, cornerY, &t.edge[0]);
+  MakeEdge(v1, v2, cornerX, cornerY, &t.edge[1]);
+  MakeEdge(v2, v0, cornerX, cornerY, &t.edge[2]);
 
   // Attribute planes from the snapped positions, solved in double and evaluated relative to the
   // triangle's own corner (x0, y0) so the float terms stay small.

@@ -13,6 +13,7 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -349,30 +350,34 @@ inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const
 }
 
 // Rows of a triangle no wider than one group, found without RowSpan's divisions: each lane
-// tests its pixel centre against the three edges in 32 bits. Valid only when every E over the
-// rows' part of the bounding box fits 32 bits (Fits), so each lane inside the box holds E
-// exactly; the lanes past the box may wrap and are masked off. The covered lanes of a row are
-// the pixels RowSpan's span holds (lo..hi inside the box, all edges >= 0), so the spans are the
-// same.
+// tests its pixel centre against the three edges in 32 bits. The box's pixel centres lie inside
+// the vertices' bounding box, W by H sub-pixels, where every |E| <= 2*W*H + 1 (|dx| <= W and
+// |dy| <= H for each edge, and the widest edge spans W); when that fits 32 bits, each lane inside
+// the box holds E exactly (its terms may wrap, the sum does not), and the lanes past the box are
+// masked off. The covered lanes of a row are the pixels RowSpan's span holds (lo..hi inside the
+// box, all edges >= 0), so the spans are the same.
 template <class V>
 struct NarrowRows {
   typename V::I aLane[3];  // a * lane
   int64_t e[3], b[3];      // E at (x0, y) of the current row, and its step to the next row
   uint32_t boxLanes;       // the lanes inside the box
 
-  bool Fits(const TriSetup& t, int32_t y0, int32_t y1, typename V::I lanes) {
-    const int32_t w = t.x1 - t.x0 + 1;
+  bool Fits(const TriSetup& t, int32_t y0, typename V::I lanes) {
+    int32_t w = 0, h = 0;
+    for (int k = 0; k < 3; ++k) {
+      const int32_t dx = t.edge[k].dx, dy = t.edge[k].dy;
+      w = std::max(w, dx < 0 ? -dx : dx);
+      h = std::max(h, dy < 0 ? -dy : dy);
+    }
+    if (2 * int64_t(w) * h + 1 > INT32_MAX) return false;
     for (int k = 0; k < 3; ++k) {
       const EdgeEq& edge = t.edge[k];
-      const int64_t a = edge.A();
       b[k] = edge.B();
-      e[k] = a * t.x0 + b[k] * y0 + edge.c;
-      const int64_t bound = (e[k] < 0 ? -e[k] : e[k]) + (a < 0 ? -a : a) * (w - 1) +
-                            (b[k] < 0 ? -b[k] : b[k]) * (y1 - y0);
-      if (bound > INT32_MAX) return false;
-      aLane[k] = V::MulLo(V::SetI(static_cast<int32_t>(static_cast<uint32_t>(a))), lanes);
+      e[k] = b[k] * (y0 - t.y0) + edge.c;
+      const uint32_t a = 0u - static_cast<uint32_t>(edge.dy) * uint32_t(kSubOne);  // may wrap
+      aLane[k] = V::MulLo(V::SetI(static_cast<int32_t>(a)), lanes);
     }
-    boxLanes = (1u << w) - 1;
+    boxLanes = (1u << (t.x1 - t.x0 + 1)) - 1;
     return true;
   }
   // The covered lanes of the current row (bit k: pixel x0 + k), then on to the next row.
@@ -401,7 +406,7 @@ void TriangleVector(const PixelContext& px, const TriSetup* tris, const uint32_t
     const int32_t y0 = yBegin > t.y0 ? yBegin : t.y0;
     const int32_t y1 = yEnd - 1 < t.y1 ? yEnd - 1 : t.y1;
     NarrowRows<V> narrow;
-    if (t.x1 - t.x0 < V::kN && narrow.Fits(t, y0, y1, lanes)) {
+    if (t.x1 - t.x0 < V::kN && narrow.Fits(t, y0, lanes)) {
       for (int32_t y = y0; y <= y1; ++y) {
         const uint32_t covered = narrow.Row();
         if (covered)
