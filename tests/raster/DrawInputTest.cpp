@@ -153,19 +153,28 @@ TEST_F(InputFixture, NonFinitePositionsAndPointsDrawNothing) {
 namespace {
 
 // A few thousand overlapping lit, textured, depth-tested triangles in perspective, several
-// crossing the near plane.
+// crossing the near plane. With a spread, each triangle's corners lie within +-spread of a
+// point instead: a few pixels wide, many missing every pixel centre or straddling two bands.
+// With a height too, they are slivers that tall, crossing the screen and the guard band.
 struct RandomScene {
   std::vector<rastertest::LVertex> verts;
   std::vector<uint32_t> texels;
   RasterTexture tex{};
   DeviceState s;
 
-  RandomScene(int texWidth, int texHeight) {
+  RandomScene(int texWidth, int texHeight, float spread = 0, float height = 0) {
     std::mt19937 rng(7);
-    std::uniform_real_distribution<float> pos(-6, 6), depth(-1, 12);
+    std::uniform_real_distribution<float> pos(-6, 6), depth(-1, 12), near(-spread, spread);
     verts.resize(6000);
     for (auto& p : verts)
       p = {pos(rng), pos(rng), depth(rng), pos(rng), pos(rng), -1, uint32_t(rng()), pos(rng), pos(rng)};
+    if (spread > 0)
+      for (size_t k = 0; k < verts.size(); ++k) {
+        const rastertest::LVertex& centre = verts[k - k % 3];
+        verts[k].x = centre.x + near(rng);
+        verts[k].y = centre.y + (height > 0 ? height * float(int(k % 3) - 1) : near(rng));
+        verts[k].z = centre.z + near(rng);
+      }
     texels.resize(size_t(texWidth) * texHeight);
     for (uint32_t& t : texels) t = uint32_t(rng());
     tex = RasterTexture{texels.data(), texWidth, texHeight, false};
@@ -209,19 +218,23 @@ TEST(PixelPaths, FastSpansMatchTheGeneralOneBitForBit) {
     int texW, texH;
     uint32_t fmt, address, shade;
     bool textured;
+    float spread, height;
   } cases[] = {
-      {64, 64, format::R5G6B5, taddress::Wrap, shade::Gouraud, true},
-      {64, 32, format::A8R8G8B8, taddress::Wrap, shade::Gouraud, true},
-      {48, 20, format::X8R8G8B8, taddress::Wrap, shade::Gouraud, true},
-      {512, 256, format::R5G6B5, taddress::Wrap, shade::Gouraud, true},  // fetched a row ahead
-      {256, 512, format::A8R8G8B8, taddress::Wrap, shade::Flat, true},
-      {64, 64, format::R5G6B5, taddress::Mirror, shade::Gouraud, true},
-      {64, 64, format::A8R8G8B8, taddress::Clamp, shade::Flat, true},
-      {64, 64, format::R5G6B5, taddress::Wrap, shade::Gouraud, false},
-      {64, 64, format::A8R8G8B8, taddress::Wrap, shade::Flat, false},
+      {64, 64, format::R5G6B5, taddress::Wrap, shade::Gouraud, true, 0, 0},
+      {64, 32, format::A8R8G8B8, taddress::Wrap, shade::Gouraud, true, 0, 0},
+      {48, 20, format::X8R8G8B8, taddress::Wrap, shade::Gouraud, true, 0, 0},
+      {512, 256, format::R5G6B5, taddress::Wrap, shade::Gouraud, true, 0, 0},  // fetched a row ahead
+      {256, 512, format::A8R8G8B8, taddress::Wrap, shade::Flat, true, 0, 0},
+      {64, 64, format::R5G6B5, taddress::Mirror, shade::Gouraud, true, 0, 0},
+      {64, 64, format::A8R8G8B8, taddress::Clamp, shade::Flat, true, 0, 0},
+      {64, 64, format::R5G6B5, taddress::Wrap, shade::Gouraud, false, 0, 0},
+      {64, 64, format::A8R8G8B8, taddress::Wrap, shade::Flat, false, 0, 0},
+      {64, 64, format::R5G6B5, taddress::Wrap, shade::Gouraud, true, 0.1f, 0},
+      {64, 64, format::A8R8G8B8, taddress::Clamp, shade::Flat, true, 0.1f, 0},
+      {64, 64, format::R5G6B5, taddress::Wrap, shade::Gouraud, true, 0.05f, 200},
   };
   for (const Case& c : cases) {
-    RandomScene scene(c.texW, c.texH);
+    RandomScene scene(c.texW, c.texH, c.spread, c.height);
     scene.s.samplerStates[0][samp::AddressU] = c.address;
     scene.s.samplerStates[0][samp::AddressV] = c.address;
     scene.s.renderStates[rs::ShadeMode] = c.shade;
