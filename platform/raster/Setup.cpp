@@ -81,6 +81,7 @@ bool SetupTriangle(const SetupContext& ctx, const ScreenVertex& v0, const Screen
   static_assert(offsetof(ScreenVertex, q) == offsetof(ScreenVertex, z) + sizeof(float) &&
                     offsetof(ScreenVertex, attr) == offsetof(ScreenVertex, q) + sizeof(float),
                 "z, q, attr run on");
+  static_assert(sizeof(AttrPlane) == 3 * sizeof(float), "planes are three floats, back to back");
   static_assert(offsetof(TriSetup, q) == offsetof(TriSetup, z) + sizeof(AttrPlane) &&
                     offsetof(TriSetup, attr) == offsetof(TriSetup, q) + sizeof(AttrPlane),
                 "z, q, attr planes run on");
@@ -101,12 +102,13 @@ bool SetupTriangle(const SetupContext& ctx, const ScreenVertex& v0, const Screen
     const __m128d gx = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(da1, vDy2), _mm_mul_pd(da2, vDy1)), vInv);
     const __m128d gy = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(da2, vDx1), _mm_mul_pd(da1, vDx2)), vInv);
     const __m128d ref = _mm_add_pd(_mm_add_pd(p0, _mm_mul_pd(gx, vOx)), _mm_mul_pd(gy, vOy));
-    alignas(16) float fx[4], fy[4], fr[4];
-    _mm_store_ps(fx, _mm_cvtpd_ps(gx));
-    _mm_store_ps(fy, _mm_cvtpd_ps(gy));
-    _mm_store_ps(fr, _mm_cvtpd_ps(ref));
-    planeOut[k] = AttrPlane{fr[0], fx[0], fy[0]};
-    planeOut[k + 1] = AttrPlane{fr[1], fx[1], fy[1]};
+    // Interleaved in registers as {ref, dx, dy} twice: r0 x0 y0 r1 | x1 y1.
+    const __m128 fx = _mm_cvtpd_ps(gx), fy = _mm_cvtpd_ps(gy), fr = _mm_cvtpd_ps(ref);
+    const __m128 rx = _mm_unpacklo_ps(fr, fx);                           // r0 x0 r1 x1
+    const __m128 yr = _mm_shuffle_ps(fy, fr, _MM_SHUFFLE(1, 1, 0, 0));  // y0 y0 r1 r1
+    float* to = &planeOut[k].ref;
+    _mm_storeu_ps(to, _mm_shuffle_ps(rx, yr, _MM_SHUFFLE(2, 0, 1, 0)));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(to + 4), _mm_unpacklo_ps(fx, fy));  // x1 y1
   }
 #endif
   for (; k < planes; ++k) plane(a0[k], a1[k], a2[k], &planeOut[k]);
