@@ -52,7 +52,9 @@ enum : int {
   kAttrCount
 };
 
-struct ScreenVertex {
+// One cache line each (56 bytes of it used): assembly reads the vertices in index order, often
+// on another core than the one that wrote them, and a vertex straddling two lines cost two.
+struct alignas(64) ScreenVertex {
   int32_t fx, fy;  // screen position with kSubBits fraction; pixel (i, j) is at (i<<8, j<<8)
   float z;         // MinZ + z/w * (MaxZ - MinZ)
   float q;         // 1/w
