@@ -6,6 +6,8 @@ namespace raster {
 
 namespace {
 
+constexpr uint32_t kVertexPrefetchAhead = 6;  // triangles
+
 // Set-up straight into the chunk's list, not through a copy: TriSetup's constructor leaves it
 // uninitialised, and SetupTriangle fills every field the draw reads.
 inline void Emit(const SetupContext& ctx, const ScreenVertex& a, const ScreenVertex& b,
@@ -56,9 +58,21 @@ void AssembleIndexedList(const AssemblyInput& in, uint32_t begin, uint32_t end,
     for (size_t k = 0; k < sizeof(Index); ++k) v |= uint32_t(at[k]) << (8 * k);
     return v;
   };
-  for (uint32_t q = begin; q < end; ++q, p += 3 * sizeof(Index))
+  // The vertex stage wrote the vertices on any core: each is fetched a few triangles before it
+  // is needed.
+  const ScreenVertex* sv = in.sv;
+  const uint64_t count = in.vertexCount;
+  for (uint32_t q = begin; q < end; ++q, p += 3 * sizeof(Index)) {
+    if (q + kVertexPrefetchAhead < end) {
+      const uint8_t* ahead = p + 3 * sizeof(Index) * kVertexPrefetchAhead;
+      for (size_t k = 0; k < 3; ++k) {
+        const int64_t i = base + read(ahead + k * sizeof(Index));
+        if (uint64_t(i) < count) __builtin_prefetch(sv + i);
+      }
+    }
     AssembleTriangle(in, base + read(p), base + read(p + sizeof(Index)),
                      base + read(p + 2 * sizeof(Index)), scratch, out);
+  }
 }
 
 }  // namespace
