@@ -8,13 +8,25 @@ namespace {
 
 constexpr uint32_t kVertexPrefetchAhead = 6;  // triangles
 
+struct Out {
+  std::vector<TriSetup>* tris;
+  std::vector<SpecularSetup>* specular;
+};
+
 // Set-up straight into the chunk's list, not through a copy: TriSetup's constructor leaves it
 // uninitialised, and SetupTriangle fills every field the draw reads.
 inline void Emit(const SetupContext& ctx, const ScreenVertex& a, const ScreenVertex& b,
-                 const ScreenVertex& c, const float* fd, const float* fs,
-                 std::vector<TriSetup>* out) {
-  out->emplace_back();
-  if (!SetupTriangle(ctx, a, b, c, fd, fs, &out->back())) out->pop_back();
+                 const ScreenVertex& c, const float* fd, const float* fs, Out* out) {
+  out->tris->emplace_back();
+  SpecularSetup* specular = nullptr;
+  if (ctx.attrCount > kAttrSR) {
+    out->specular->emplace_back();
+    specular = &out->specular->back();
+  }
+  if (!SetupTriangle(ctx, a, b, c, fd, fs, &out->tris->back(), specular)) {
+    out->tris->pop_back();
+    if (specular) out->specular->pop_back();
+  }
 }
 
 struct ClipScratch {
@@ -25,7 +37,7 @@ struct ClipScratch {
 // One triangle of stream vertices i0, i1, i2 (less firstVertex); those outside the draw's range
 // drop it.
 inline void AssembleTriangle(const AssemblyInput& in, int64_t i0, int64_t i1, int64_t i2,
-                             ClipScratch* scratch, std::vector<TriSetup>* out) {
+                             ClipScratch* scratch, Out* out) {
   const uint64_t count = in.vertexCount;
   if (uint64_t(i0) >= count || uint64_t(i1) >= count || uint64_t(i2) >= count) return;
   const ScreenVertex &s0 = in.sv[i0], &s1 = in.sv[i1], &s2 = in.sv[i2];
@@ -50,7 +62,7 @@ inline void AssembleTriangle(const AssemblyInput& in, int64_t i0, int64_t i1, in
 // An indexed triangle list, the common draw: the entries read without IndexReader's tests.
 template <typename Index>
 void AssembleIndexedList(const AssemblyInput& in, uint32_t begin, uint32_t end,
-                         ClipScratch* scratch, std::vector<TriSetup>* out) {
+                         ClipScratch* scratch, Out* out) {
   const uint8_t* p = in.reader.data + (size_t(in.reader.start) + size_t(begin) * 3) * sizeof(Index);
   const int64_t base = in.reader.base - in.firstVertex;
   auto read = [](const uint8_t* at) {
@@ -78,8 +90,10 @@ void AssembleIndexedList(const AssemblyInput& in, uint32_t begin, uint32_t end,
 }  // namespace
 
 void AssemblePrimitives(const AssemblyInput& in, uint32_t begin, uint32_t end,
-                        std::vector<TriSetup>* out) {
+                        std::vector<TriSetup>* tris, std::vector<SpecularSetup>* specular) {
   ClipScratch scratch;
+  Out lists{tris, specular};
+  Out* out = &lists;
   if (in.primitiveType == prim::TriangleList && in.reader.data) {
     if (in.reader.size == 2) return AssembleIndexedList<uint16_t>(in, begin, end, &scratch, out);
     if (in.reader.size == 4) return AssembleIndexedList<uint32_t>(in, begin, end, &scratch, out);

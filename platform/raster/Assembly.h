@@ -40,8 +40,10 @@ struct AssemblyInput {
   SetupContext setup;
 };
 
-// Appends the set-up triangles of primitives [begin, end) to out, in primitive order.
+// Appends the set-up triangles of primitives [begin, end) to tris, in primitive order, and
+// their specular planes to specular (specular[i] beside tris[i]) when the draw's attribute
+// count has them; else specular is left as it is.
 void AssemblePrimitives(const AssemblyInput& in, uint32_t begin, uint32_t end,
-                        std::vector<TriSetup>* out);
+                        std::vector<TriSetup>* tris, std::vector<SpecularSetup>* specular);
 
 }  // namespace raster

@@ -62,6 +62,7 @@ struct Op {
 
 struct Chunk {
   std::vector<TriSetup> tris;
+  std::vector<SpecularSetup> specular;  // beside tris, for the draws whose spans read them
   int32_t band0, bands;           // the bands its draw's clip rectangle covers
   std::vector<uint32_t> binStart;  // per band: first entry in binTris (bands + 1 entries)
   std::vector<uint32_t> binTris;   // triangle numbers, band by band, in primitive order
@@ -153,8 +154,12 @@ void SetupChunk(const Queued& d, uint32_t chunk, Chunk* c) {
   const uint32_t e = std::min(d.call.primitives, b + d.chunkSize);
   if (c->tris.capacity() < kChunkTrisReserve * d.chunkSize)
     c->tris.reserve(kChunkTrisReserve * d.chunkSize);
+  if (d.call.in.setup.attrCount > kAttrSR &&
+      c->specular.capacity() < kChunkTrisReserve * d.chunkSize)
+    c->specular.reserve(kChunkTrisReserve * d.chunkSize);
   c->tris.clear();
-  AssemblePrimitives(d.call.in, b, e, &c->tris);
+  c->specular.clear();
+  AssemblePrimitives(d.call.in, b, e, &c->tris, &c->specular);
 }
 
 // Counting sort of the chunk's triangles into the bands they touch.
@@ -210,8 +215,8 @@ void BandItem(void* p, uint32_t item) {
     if (local < 0 || local >= ch.bands) continue;
     const DrawCall& d = q.draws[op.index].call;
     const uint32_t begin = ch.binStart[local];
-    d.triangle(d.px, ch.tris.data(), ch.binTris.data() + begin, ch.binStart[local + 1] - begin,
-               y0, y1);
+    d.triangle(d.px, ch.tris.data(), ch.specular.data(), ch.binTris.data() + begin,
+               ch.binStart[local + 1] - begin, y0, y1);
   }
 }
 

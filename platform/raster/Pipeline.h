@@ -81,20 +81,23 @@ struct AttrPlane {
   float ref, dx, dy;
 };
 
-// Ordered by use: a draw reads the bounds, edges, z, q and its attribute planes (the first
-// SetupBytes(attribute count) bytes); the planes past its count are left unwritten. A flat draw (PixelContext::flat) takes the colours of the
-// original triangle's first vertex from the refs of the colour planes and never reads their dx
-// and dy.
+// What the fast spans read, in 160 bytes: the bounds, the edges, z, q and attributes U .. A.
+// A flat draw (PixelContext::flat) takes the colours of the original triangle's first vertex from
+// the refs of the colour planes and never reads their dx and dy (nor a flat specular's).
 struct TriSetup {
   TriSetup() {}  // uninitialised: set-up writes it in place (Assembly.cpp)
   int32_t x0, y0, x1, y1;  // inclusive pixel bounds, already inside the clip rectangle
   EdgeEq edge[3];
   AttrPlane z, q;
-  AttrPlane attr[kAttrCount];
+  AttrPlane attr[kAttrA + 1];
 };
+static_assert(sizeof(TriSetup) == 160, "two and a half cache lines");
 
-constexpr size_t SetupBytes(int attrCount) {
-  return offsetof(TriSetup, attr) + size_t(attrCount) * sizeof(AttrPlane);
-}
+// The specular planes, which only the general span reads, kept apart for the draws that use
+// them (SetupContext::attrCount), beside their TriSetup.
+struct SpecularSetup {
+  SpecularSetup() {}  // uninitialised, as TriSetup
+  AttrPlane attr[kAttrCount - kAttrSR];  // attr[k - kAttrSR] for attribute k
+};
 
 }  // namespace raster

@@ -114,10 +114,15 @@ inline void WriteColor(const PixelContext& px, uint8_t* p, const Color4& c) {
 inline float At(const AttrPlane& p, float rowRef, float dx) { return rowRef + p.dx * dx; }
 
 // Everything the fixed-function pixel stage can do, one pixel at a time.
-void SpanGeneral(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x0, int32_t x1) {
+void SpanGeneral(const PixelContext& px, const TriSetup& t, const SpecularSetup* specular,
+                 int32_t y, int32_t x0, int32_t x1) {
+  // Attribute k's plane: the general path's set-up always makes the specular ones.
+  auto plane = [&](int k) -> const AttrPlane& {
+    return k <= kAttrA ? t.attr[k] : specular->attr[k - kAttrSR];
+  };
   const float fy = static_cast<float>(y - t.y0);
   float row[kAttrCount];
-  for (int k = 0; k < kAttrCount; ++k) row[k] = t.attr[k].ref + t.attr[k].dy * fy;
+  for (int k = 0; k < kAttrCount; ++k) row[k] = plane(k).ref + plane(k).dy * fy;
   const float zRow = t.z.ref + t.z.dy * fy;
   const float qRow = t.q.ref + t.q.dy * fy;
   const int32_t bpp = px.format == format::R5G6B5 ? 2 : 4;
@@ -138,15 +143,15 @@ void SpanGeneral(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x
     if (px.flat) {
       in.diffuse = Color4{t.attr[kAttrR].ref, t.attr[kAttrG].ref, t.attr[kAttrB].ref,
                           t.attr[kAttrA].ref};
-      in.specular = Color4{t.attr[kAttrSR].ref, t.attr[kAttrSG].ref, t.attr[kAttrSB].ref, 0.0f};
+      in.specular = Color4{plane(kAttrSR).ref, plane(kAttrSG).ref, plane(kAttrSB).ref, 0.0f};
     } else {
       in.diffuse = Color4{Sat(At(t.attr[kAttrR], row[kAttrR], dx) * w),
                           Sat(At(t.attr[kAttrG], row[kAttrG], dx) * w),
                           Sat(At(t.attr[kAttrB], row[kAttrB], dx) * w),
                           Sat(At(t.attr[kAttrA], row[kAttrA], dx) * w)};
-      in.specular = Color4{Sat(At(t.attr[kAttrSR], row[kAttrSR], dx) * w),
-                           Sat(At(t.attr[kAttrSG], row[kAttrSG], dx) * w),
-                           Sat(At(t.attr[kAttrSB], row[kAttrSB], dx) * w), 0.0f};
+      in.specular = Color4{Sat(At(plane(kAttrSR), row[kAttrSR], dx) * w),
+                           Sat(At(plane(kAttrSG), row[kAttrSG], dx) * w),
+                           Sat(At(plane(kAttrSB), row[kAttrSB], dx) * w), 0.0f};
     }
     in.tfactor = px.tfactor;
     in.constant = px.constant;
@@ -260,9 +265,9 @@ void PreparePixelStage(const DeviceState& state, const RenderTarget& target, Pix
 
 namespace {
 
-void TriangleGeneral(const PixelContext& px, const TriSetup* tris, const uint32_t* list,
-                     uint32_t n, int32_t yBegin, int32_t yEnd) {
-  RasteriseRows(tris, list, n, yBegin, yEnd, SpanGeneral, px);
+void TriangleGeneral(const PixelContext& px, const TriSetup* tris, const SpecularSetup* specular,
+                     const uint32_t* list, uint32_t n, int32_t yBegin, int32_t yEnd) {
+  RasteriseRows(tris, specular, list, n, yBegin, yEnd, SpanGeneral, px);
 }
 
 }  // namespace

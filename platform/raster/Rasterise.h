@@ -12,21 +12,23 @@
 namespace raster {
 
 struct PixelContext;
-using SpanFn = void (*)(const PixelContext& px, const TriSetup& t, int32_t y, int32_t x0,
-                        int32_t x1);
+// specular: the triangle's specular planes, for the spans that read them.
+using SpanFn = void (*)(const PixelContext& px, const TriSetup& t, const SpecularSetup* specular,
+                        int32_t y, int32_t x0, int32_t x1);
 // The triangles tris[list[0]] .. tris[list[n - 1]] in that order, each one's rows yBegin <= y <
 // yEnd (cut to its bounds), spans and pixels: one call per band of a chunk, so what the draw's
-// triangles share is fetched once.
-using TriangleFn = void (*)(const PixelContext& px, const TriSetup* tris, const uint32_t* list,
-                            uint32_t n, int32_t yBegin, int32_t yEnd);
+// triangles share is fetched once. specular: beside tris, when the draw's set-up made them.
+using TriangleFn = void (*)(const PixelContext& px, const TriSetup* tris,
+                            const SpecularSetup* specular, const uint32_t* list, uint32_t n,
+                            int32_t yBegin, int32_t yEnd);
 
 // The set-ups were written long before, by any thread: a triangle function fetches the ones a
 // few triangles ahead, as a small triangle takes less time to draw than its set-up takes to
-// arrive. Only the lines it reads (SetupBytes).
+// arrive.
 constexpr uint32_t kPrefetchAhead = 2;  // triangles
-inline void PrefetchSetup(const TriSetup* t, size_t bytes) {
+inline void PrefetchSetup(const TriSetup* t) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(t);
-  for (uintptr_t line = at & ~uintptr_t(63); line < at + bytes; line += 64)
+  for (uintptr_t line = at & ~uintptr_t(63); line < at + sizeof(TriSetup); line += 64)
     __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
@@ -54,7 +56,7 @@ inline void RowSpan(const TriSetup& t, int32_t y, int64_t* loOut, int64_t* hiOut
 }
 
 // As a TriangleFn, each covered row's span through span.
-void RasteriseRows(const TriSetup* tris, const uint32_t* list, uint32_t n, int32_t yBegin,
-                   int32_t yEnd, SpanFn span, const PixelContext& px);
+void RasteriseRows(const TriSetup* tris, const SpecularSetup* specular, const uint32_t* list,
+                   uint32_t n, int32_t yBegin, int32_t yEnd, SpanFn span, const PixelContext& px);
 
 }  // namespace raster

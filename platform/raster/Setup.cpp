@@ -36,7 +36,7 @@ void MakeEdge(const ScreenVertex& a, const ScreenVertex& b, int64_t ox, int64_t 
 
 bool SetupTriangle(const SetupContext& ctx, const ScreenVertex& v0, const ScreenVertex& v1In,
                    const ScreenVertex& v2In, const float* flatDiffuse, const float* flatSpecular,
-                   TriSetup* out) {
+                   TriSetup* out, SpecularSetup* specular) {
   const int64_t area = (int64_t(v1In.fx) - v0.fx) * (int64_t(v2In.fy) - v0.fy) -
                        (int64_t(v2In.fx) - v0.fx) * (int64_t(v1In.fy) - v0.fy);
   if (area == 0) return false;
@@ -76,8 +76,9 @@ bool SetupTriangle(const SetupContext& ctx, const ScreenVertex& v0, const Screen
     p->dy = static_cast<float>(gy);
     p->ref = static_cast<float>(a0 + gx * ox + gy * oy);
   };
-  // z, q and the attributes lie one after the other in both structs, so they are planes
-  // 0 .. planes-1 of one run; two at a time in SSE2, the same double operations as plane().
+  // z, q and the attributes lie one after the other in the vertex, so they are planes
+  // 0 .. planes-1 of one run (two at a time in SSE2, the same double operations as plane()),
+  // written to the TriSetup's run z, q, attr up to kAttrA and the specular planes after it.
   static_assert(offsetof(ScreenVertex, q) == offsetof(ScreenVertex, z) + sizeof(float) &&
                     offsetof(ScreenVertex, attr) == offsetof(ScreenVertex, q) + sizeof(float),
                 "z, q, attr run on");
@@ -88,35 +89,40 @@ bool SetupTriangle(const SetupContext& ctx, const ScreenVertex& v0, const Screen
   // Flat colours are not interpolated: their planes keep only the first vertex's colour.
   const int planes = 2 + (ctx.flat ? std::min(ctx.attrCount, int(kAttrR)) : ctx.attrCount);
   const float *a0 = &v0.z, *a1 = &v1.z, *a2 = &v2.z;
-  AttrPlane* planeOut = &t.z;
-  int k = 0;
+  constexpr int kFastPlanes = 2 + kAttrA + 1;
+  // Planes from .. to-1 into out[0 ..].
+  auto run = [&](int from, int to, AttrPlane* out) {
+    int k = from;
 #if defined(__SSE2__)
-  const __m128d vInv = _mm_set1_pd(inv), vDx1 = _mm_set1_pd(dx1), vDy1 = _mm_set1_pd(dy1);
-  const __m128d vDx2 = _mm_set1_pd(dx2), vDy2 = _mm_set1_pd(dy2);
-  const __m128d vOx = _mm_set1_pd(ox), vOy = _mm_set1_pd(oy);
-  for (; k + 1 < planes; k += 2) {
-    const __m128d p0 = Widen2(a0 + k);
-    const __m128d p1 = Widen2(a1 + k);
-    const __m128d p2 = Widen2(a2 + k);
-    const __m128d da1 = _mm_sub_pd(p1, p0), da2 = _mm_sub_pd(p2, p0);
-    const __m128d gx = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(da1, vDy2), _mm_mul_pd(da2, vDy1)), vInv);
-    const __m128d gy = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(da2, vDx1), _mm_mul_pd(da1, vDx2)), vInv);
-    const __m128d ref = _mm_add_pd(_mm_add_pd(p0, _mm_mul_pd(gx, vOx)), _mm_mul_pd(gy, vOy));
-    // Interleaved in registers as {ref, dx, dy} twice: r0 x0 y0 r1 | x1 y1.
-    const __m128 fx = _mm_cvtpd_ps(gx), fy = _mm_cvtpd_ps(gy), fr = _mm_cvtpd_ps(ref);
-    const __m128 rx = _mm_unpacklo_ps(fr, fx);                           // r0 x0 r1 x1
-    const __m128 yr = _mm_shuffle_ps(fy, fr, _MM_SHUFFLE(1, 1, 0, 0));  // y0 y0 r1 r1
-    float* to = &planeOut[k].ref;
-    _mm_storeu_ps(to, _mm_shuffle_ps(rx, yr, _MM_SHUFFLE(2, 0, 1, 0)));
-    _mm_storeh_pi(reinterpret_cast<__m64*>(to + 4), _mm_unpacklo_ps(fx, fy));  // x1 y1
-  }
+    const __m128d vInv = _mm_set1_pd(inv), vDx1 = _mm_set1_pd(dx1), vDy1 = _mm_set1_pd(dy1);
+    const __m128d vDx2 = _mm_set1_pd(dx2), vDy2 = _mm_set1_pd(dy2);
+    const __m128d vOx = _mm_set1_pd(ox), vOy = _mm_set1_pd(oy);
+    for (; k + 1 < to; k += 2) {
+      const __m128d p0 = Widen2(a0 + k);
+      const __m128d p1 = Widen2(a1 + k);
+      const __m128d p2 = Widen2(a2 + k);
+      const __m128d da1 = _mm_sub_pd(p1, p0), da2 = _mm_sub_pd(p2, p0);
+      const __m128d gx = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(da1, vDy2), _mm_mul_pd(da2, vDy1)), vInv);
+      const __m128d gy = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(da2, vDx1), _mm_mul_pd(da1, vDx2)), vInv);
+      const __m128d ref = _mm_add_pd(_mm_add_pd(p0, _mm_mul_pd(gx, vOx)), _mm_mul_pd(gy, vOy));
+      // Interleaved in registers as {ref, dx, dy} twice: r0 x0 y0 r1 | x1 y1.
+      const __m128 fx = _mm_cvtpd_ps(gx), fy = _mm_cvtpd_ps(gy), fr = _mm_cvtpd_ps(ref);
+      const __m128 rx = _mm_unpacklo_ps(fr, fx);                           // r0 x0 r1 x1
+      const __m128 yr = _mm_shuffle_ps(fy, fr, _MM_SHUFFLE(1, 1, 0, 0));  // y0 y0 r1 r1
+      float* at = &out[k - from].ref;
+      _mm_storeu_ps(at, _mm_shuffle_ps(rx, yr, _MM_SHUFFLE(2, 0, 1, 0)));
+      _mm_storeh_pi(reinterpret_cast<__m64*>(at + 4), _mm_unpacklo_ps(fx, fy));  // x1 y1
+    }
 #endif
-  for (; k < planes; ++k) plane(a0[k], a1[k], a2[k], &planeOut[k]);
+    for (; k < to; ++k) plane(a0[k], a1[k], a2[k], &out[k - from]);
+  };
+  run(0, std::min(planes, kFastPlanes), &t.z);
+  if (planes > kFastPlanes) run(kFastPlanes, planes, specular->attr);
   // The first vertex's colours are only read when they are used: it is one more cache miss.
   if (ctx.flat) {
     for (int j = kAttrR; j < ctx.attrCount; ++j)
-      t.attr[j] = AttrPlane{j <= kAttrA ? flatDiffuse[j - kAttrR] : flatSpecular[j - kAttrSR],
-                            0.0f, 0.0f};
+      (j <= kAttrA ? t.attr[j] : specular->attr[j - kAttrSR]) =
+          AttrPlane{j <= kAttrA ? flatDiffuse[j - kAttrR] : flatSpecular[j - kAttrSR], 0.0f, 0.0f};
   }
   return true;
 }

@@ -17,14 +17,16 @@ struct SetupContext {
   int32_t clipX1, clipY1, clipX2, clipY2;  // pixels drawn: x1 <= x < x2, y1 <= y < y2
   uint32_t cullMode;
   bool flat;
-  int attrCount = kAttrCount;  // planes made for attributes 0 .. attrCount-1; the rest are left
+  // Planes made for attributes 0 .. attrCount-1 (those from kAttrSR on in a SpecularSetup); the
+  // rest are left.
+  int attrCount = kAttrCount;
 };
 
 // flatDiffuse / flatSpecular: colours of the original triangle's first vertex, kept as the colour
-// planes' refs when flat.
+// planes' refs when flat. specular: where the specular planes go, when attrCount has them.
 // False when the triangle is culled or covers no pixel of the clip rectangle.
 bool SetupTriangle(const SetupContext& ctx, const ScreenVertex& v0, const ScreenVertex& v1,
                    const ScreenVertex& v2, const float* flatDiffuse, const float* flatSpecular,
-                   TriSetup* out);
+                   TriSetup* out, SpecularSetup* specular);
 
 }  // namespace raster

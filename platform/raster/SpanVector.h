@@ -394,13 +394,13 @@ struct NarrowRows {
 // As a TriangleFn: each triangle's rows, each row's span from the edge equations as
 // RasteriseRows finds it, drawn as SpanVector draws it.
 template <class V, bool k565, bool kTextured, int kAddress>
-void TriangleVector(const PixelContext& px, const TriSetup* tris, const uint32_t* list, uint32_t n,
-                    int32_t yBegin, int32_t yEnd) {
+void TriangleVector(const PixelContext& px, const TriSetup* tris, const SpecularSetup*,
+                    const uint32_t* list, uint32_t n, int32_t yBegin, int32_t yEnd) {
   TriConsts c;
   MakeDrawConsts(px, &c);
   const typename V::I lanes = V::Trunc(V::Lanes());
   for (uint32_t i = 0; i < n; ++i) {
-    if (i + kPrefetchAhead < n) PrefetchSetup(&tris[list[i + kPrefetchAhead]], SetupBytes(kAttrA + 1));
+    if (i + kPrefetchAhead < n) PrefetchSetup(&tris[list[i + kPrefetchAhead]]);
     const TriSetup& t = tris[list[i]];
     MakeTriConsts(t, &c);
     const int32_t y0 = yBegin > t.y0 ? yBegin : t.y0;
