@@ -32,7 +32,18 @@ inline void Emit(const SetupContext& ctx, const ScreenVertex& a, const ScreenVer
 struct ClipScratch {
   ClipVertex poly[kMaxClipVertices];
   ScreenVertex projected[kMaxClipVertices];
+  ClipVertex source[3];  // the triangle's own, when the vertex stage kept none
 };
+
+// The clip vertex of draw vertex i (less firstVertex): the vertex stage's, or computed again.
+inline const ClipVertex& SourceVertex(const AssemblyInput& in, int64_t i, ClipScratch* scratch,
+                                      int slot) {
+  if (in.cv) return in.cv[i];
+  ClipVertex* c = &scratch->source[slot];
+  RunVertexStageScalar(*in.vertexStage, in.vertices, in.stride, uint32_t(i), 1, c,
+                       &scratch->projected[slot]);
+  return *c;
+}
 
 // One triangle of stream vertices i0, i1, i2 (less firstVertex); those outside the draw's range
 // drop it.
@@ -42,12 +53,15 @@ inline void AssembleTriangle(const AssemblyInput& in, int64_t i0, int64_t i1, in
   if (uint64_t(i0) >= count || uint64_t(i1) >= count || uint64_t(i2) >= count) return;
   const ScreenVertex &s0 = in.sv[i0], &s1 = in.sv[i1], &s2 = in.sv[i2];
   const uint32_t any = s0.outcode | s1.outcode | s2.outcode;
-  const ClipVertex &a = in.cv[i0], &b = in.cv[i1], &c = in.cv[i2];  // read when clipped or flat
   if (any == 0) {
-    Emit(in.setup, s0, s1, s2, a.diffuse, a.specular, out);
-    return;
+    if (!in.setup.flat) return Emit(in.setup, s0, s1, s2, nullptr, nullptr, out);
+    const ClipVertex& a = SourceVertex(in, i0, scratch, 0);
+    return Emit(in.setup, s0, s1, s2, a.diffuse, a.specular, out);
   }
   if ((any & kOutBad) || (s0.outcode & s1.outcode & s2.outcode)) return;
+  const ClipVertex& a = SourceVertex(in, i0, scratch, 0);
+  const ClipVertex& b = SourceVertex(in, i1, scratch, 1);
+  const ClipVertex& c = SourceVertex(in, i2, scratch, 2);
   ClipVertex* poly = scratch->poly;
   ScreenVertex* projected = scratch->projected;
   const int n = ClipTriangle(in.viewport, a, b, c, any, poly);

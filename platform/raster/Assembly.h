@@ -9,6 +9,7 @@
 #include "Clip.h"
 #include "Pipeline.h"
 #include "Setup.h"
+#include "VertexStage.h"
 
 namespace raster {
 
@@ -34,8 +35,15 @@ struct AssemblyInput {
   IndexReader reader;
   int64_t firstVertex;  // cv / sv hold stream vertices firstVertex .. firstVertex+count-1
   uint32_t vertexCount;
-  const ClipVertex* cv;
   const ScreenVertex* sv;
+  // The vertex stage's clip vertices, or null when it wrote only sv: then those of a triangle
+  // that is clipped (or the first vertex's colours of a flat one) are computed again from the
+  // source vertices (vertices + k * stride for cv[k]) through the scalar loop, which gives the
+  // bits every vertex loop writes.
+  const ClipVertex* cv;
+  const VertexStageSetup* vertexStage;
+  const uint8_t* vertices;
+  uint32_t stride;
   ViewportMap viewport;
   SetupContext setup;
 };

@@ -137,7 +137,7 @@ void ForUsedRuns(const uint8_t* used, uint32_t begin, uint32_t end, Fn&& fn) {
 void RunVertices(const DrawCall& c, uint32_t begin, uint32_t end, ClipVertex* cv,
                  ScreenVertex* sv) {
   ForUsedRuns(c.used, begin, end, [&](uint32_t b, uint32_t e) {
-    RunVertexStage(c.vs, c.vertices, c.stride, b, e - b, cv + b, sv + b);
+    RunVertexStage(c.vs, c.vertices, c.stride, b, e - b, cv ? cv + b : nullptr, sv + b);
   });
 }
 
@@ -146,7 +146,8 @@ void VertexItem(void* p, uint32_t item) {
   const VertexRange& r = q.ranges[item];
   const Queued& d = q.draws[r.draw];
   const uint32_t end = r.begin + std::min(kVertexChunk, d.call.in.vertexCount - r.begin);
-  RunVertices(d.call, r.begin, end, q.clip.data() + d.firstOut, q.screen.data() + d.firstOut);
+  ClipVertex* cv = d.call.in.cv ? q.clip.data() + d.firstOut : nullptr;  // ResolvePointers
+  RunVertices(d.call, r.begin, end, cv, q.screen.data() + d.firstOut);
 }
 
 void SetupChunk(const Queued& d, uint32_t chunk, Chunk* c) {
@@ -225,8 +226,13 @@ void ResolvePointers(Queue* q, Queued* d) {
   if (d->vertexBytes != kNone) d->call.vertices = base + d->vertexBytes;
   if (d->indexBytes != kNone) d->call.in.reader.data = base + d->indexBytes;
   if (d->usedBytes != kNone) d->call.used = base + d->usedBytes;
-  d->call.in.cv = q->clip.data() + d->firstOut;
   d->call.in.sv = q->screen.data() + d->firstOut;
+  // Set-up reads the vertex stage's output on other cores: only a flat draw reads clip vertices
+  // of every triangle (its first vertex's colours), the others recompute the few they clip.
+  d->call.in.cv = d->call.in.setup.flat ? q->clip.data() + d->firstOut : nullptr;
+  d->call.in.vertexStage = &d->call.vs;
+  d->call.in.vertices = d->call.vertices;
+  d->call.in.stride = d->call.stride;
 }
 
 void DrawBatch(Queue* q, int threads) {

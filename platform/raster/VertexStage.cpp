@@ -78,7 +78,8 @@ void RunPretransformed(const VertexStageSetup& s, const uint8_t* data, uint32_t 
     const uint8_t* v = data + static_cast<size_t>(first + i) * stride;
     const float x = ReadFloat(v), y = ReadFloat(v + 4), z = ReadFloat(v + 8),
                 rhw = ReadFloat(v + 12);
-    ClipVertex& c = cv[i];
+    ClipVertex own;
+    ClipVertex& c = cv ? cv[i] : own;
     // Already in screen space: no clipping, only what fixed point can hold.
     const float limit = 32768.0f;
     const bool ok = std::isfinite(z) && rhw > 0.0f && std::isfinite(rhw) && x > -limit &&
@@ -125,7 +126,8 @@ void RunVertexStageScalar(const VertexStageSetup& s, const uint8_t* data, uint32
     const uint8_t* v = data + static_cast<size_t>(first + i) * stride;
     const float p[4] = {ReadFloat(v), ReadFloat(v + 4), ReadFloat(v + 8),
                         l.hasW ? ReadFloat(v + 12) : 1.0f};
-    ClipVertex& c = cv[i];
+    ClipVertex own;
+    ClipVertex& c = cv ? cv[i] : own;
     for (int j = 0; j < 4; ++j) {
       float acc = p[0] * m[0 * 4 + j];
       acc += p[1] * m[1 * 4 + j];

@@ -38,7 +38,9 @@ void PrepareVertexStage(const DeviceState& state, const FvfLayout& layout,
                         const ViewportMap& viewport, VertexStageSetup* out);
 
 // Vertices first .. first+count-1 of the stream into cv[0..count-1] and sv[0..count-1]
-// (sv is filled where cv's outcode is 0; its outcode always).
+// (sv is filled where cv's outcode is 0; its outcode always). cv may be null: most draws read
+// only sv (set-up runs on other cores than the vertices, so the fewer bytes handed over the
+// better), and assembly recomputes the clip vertices of the few triangles it clips.
 void RunVertexStage(const VertexStageSetup& setup, const uint8_t* data, uint32_t stride,
                     uint32_t first, uint32_t count, ClipVertex* cv, ScreenVertex* sv);
 

@@ -456,10 +456,12 @@ void RunVertexGroups(const VertexStageSetup& setup, const uint8_t* data, uint32_
         L::Mul(dif[1], q)};
     const F attrTail[8] = {L::Mul(dif[2], q), L::Mul(dif[3], q), L::Mul(spe[0], q),
                            L::Mul(spe[1], q), L::Mul(spe[2], q), ocf, ocf, ocf};
-    uint8_t* c0 = reinterpret_cast<uint8_t*>(cv + g) + offsetof(ClipVertex, pos);
+    if (cv) {
+      uint8_t* c0 = reinterpret_cast<uint8_t*>(cv + g) + offsetof(ClipVertex, pos);
+      Scatter8<L, 32>(posDif, live, c0, sizeof(ClipVertex));
+      Scatter8<L, 28>(speTex, live, c0 + 32, sizeof(ClipVertex));
+    }
     uint8_t* s0 = reinterpret_cast<uint8_t*>(sv + g) + offsetof(ScreenVertex, fx);
-    Scatter8<L, 32>(posDif, live, c0, sizeof(ClipVertex));
-    Scatter8<L, 28>(speTex, live, c0 + 32, sizeof(ClipVertex));
     Scatter8<L, 32>(headAttr, live, s0, sizeof(ScreenVertex));
     Scatter8<L, 24>(attrTail, live, s0 + 32, sizeof(ScreenVertex));
   }

@@ -3,7 +3,9 @@
 // 0, the outcode elsewhere), over a table of states and vertices chosen to hit each select that
 // stands in for a scalar branch: NaN and infinite positions, w at and near 0, vertices behind the
 // eye and beyond the guard band, zero, tiny, huge and NaN normals, a vertex on the light, lights
-// out of range, all-zero attenuation, and runs that end inside a group.
+// out of range, all-zero attenuation, and runs that end inside a group. And assembly, which
+// computes again the clip vertices of the triangles it clips when the vertex stage kept only
+// the screen vertices: the same set-ups as from the vertex stage's own clip vertices.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Assembly.h"
 #include "VertexStage.h"
 
 using namespace raster;
@@ -203,6 +206,65 @@ TEST(VertexGroups, SameBitsAsOneVertexAtATime) {
             EXPECT_EQ(Bits(sa.attr, kAttrCount), Bits(sb.attr, kAttrCount));
           }
         }
+      }
+    }
+  }
+}
+
+TEST(VertexGroups, AssemblyRecomputesTheClipVerticesOfTheTrianglesItClips) {
+  for (const Case& c : kCases) {
+    if (c.singularWorld) continue;  // every vertex at w = 0: no triangle to clip or draw
+    SCOPED_TRACE(c.name);
+    DeviceState s;
+    SetCaseStates(c, &s);
+    FvfLayout l;
+    ASSERT_TRUE(DecodeFvf(c.fvf, &l));
+    const uint32_t stride = l.size + 4, total = 61, triangles = 400;
+    std::vector<uint8_t> data(size_t(stride) * total, 0xAB);
+    for (uint32_t k = 0; k < total; ++k) FillVertex(l, k, data.data() + size_t(k) * stride);
+    std::vector<uint16_t> indices(3 * triangles);
+    for (uint32_t k = 0; k < indices.size(); ++k) indices[k] = uint16_t((k * 2654435761u >> 7) % total);
+    AssemblyInput in{};
+    in.primitiveType = prim::TriangleList;
+    in.reader = IndexReader{reinterpret_cast<const uint8_t*>(indices.data()), 2, 0, 0};
+    in.vertexCount = total;
+    in.viewport = MakeViewportMap(2, 3, 64, 48, 0.25f, 0.75f);
+    in.setup = SetupContext{0, 0, 66, 51, cull::None, false};
+    VertexStageSetup setup;
+    PrepareVertexStage(s, l, in.viewport, &setup);
+    in.vertexStage = &setup;
+    in.vertices = data.data();
+    in.stride = stride;
+    std::vector<ClipVertex> cv(total);
+    std::vector<ScreenVertex> svKept(total), svAlone(total);
+    RunVertexStage(setup, data.data(), stride, 0, total, cv.data(), svKept.data());
+    RunVertexStage(setup, data.data(), stride, 0, total, nullptr, svAlone.data());
+    uint32_t clipped = 0;
+    for (uint32_t k = 0; k < indices.size(); k += 3) {
+      const uint32_t o0 = cv[indices[k]].outcode, o1 = cv[indices[k + 1]].outcode,
+                     o2 = cv[indices[k + 2]].outcode;
+      clipped += (o0 | o1 | o2) != 0 && !((o0 | o1 | o2) & kOutBad) && !(o0 & o1 & o2);
+    }
+    EXPECT_GT(clipped, 20u) << "the vertices should cross the near plane and the guard band";
+    for (bool flat : {false, true}) {
+      SCOPED_TRACE(flat ? "flat" : "smooth");
+      in.setup.flat = flat;
+      std::vector<TriSetup> trisKept, trisAlone;
+      std::vector<SpecularSetup> specKept, specAlone;
+      in.cv = cv.data();
+      in.sv = svKept.data();
+      AssemblePrimitives(in, 0, triangles, &trisKept, &specKept);
+      in.cv = nullptr;
+      in.sv = svAlone.data();
+      AssemblePrimitives(in, 0, triangles, &trisAlone, &specAlone);
+      ASSERT_EQ(trisKept.size(), trisAlone.size());
+      ASSERT_EQ(specKept.size(), trisKept.size());
+      ASSERT_EQ(specAlone.size(), trisAlone.size());
+      EXPECT_GT(trisKept.size(), 0u);
+      for (size_t k = 0; k < trisKept.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(std::memcmp(&trisKept[k], &trisAlone[k], sizeof(TriSetup)), 0);
+        EXPECT_EQ(std::memcmp(&specKept[k], &specAlone[k], sizeof(SpecularSetup)), 0);
       }
     }
   }
