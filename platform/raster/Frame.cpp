@@ -14,8 +14,10 @@ namespace {
 
 // Work items are fixed sizes, so they do not depend on the thread count. Small enough that the
 // program's smaller subsets (a few hundred triangles) still spread over every thread; each
-// chunk costs one look at its bin list per band.
-constexpr uint32_t kVertexChunk = 128;
+// chunk costs one look at its bin list per band. Vertex ranges are longer: a vertex costs a few
+// nanoseconds, and each item a take from the job's shared counter and the stage's constants
+// once more (at 128 the vertex job cost about a third more CPU).
+constexpr uint32_t kVertexChunk = 512;
 constexpr uint32_t kPrimitiveChunk = 128;
 constexpr uint32_t kBigChunk = 512;  // for draws of kBigDraw primitives or more
 constexpr uint32_t kBigDraw = 16384;
