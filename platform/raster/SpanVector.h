@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "Lanes.h"
 #include "PixelStage.h"
 
 namespace raster {
@@ -24,20 +25,9 @@ namespace raster {
 namespace {
 
 // Four lanes of SSE2 (SSE4.1 / AVX2 encodings where the AVX2 build has them, same results).
-struct Lanes4 {
-  static constexpr int kN = 4;
-  using F = __m128;
-  using I = __m128i;
-  static F Set(float v) { return _mm_set1_ps(v); }
-  static F Zero() { return _mm_setzero_ps(); }
-  static F Add(F a, F b) { return _mm_add_ps(a, b); }
-  static F Mul(F a, F b) { return _mm_mul_ps(a, b); }
-  static F Div(F a, F b) { return _mm_div_ps(a, b); }
+struct Lanes4 : FloatLanes4 {
   static F Rcp(F a) { return _mm_rcp_ps(a); }  // approximate: only for prefetch addresses
-  static F Min(F a, F b) { return _mm_min_ps(a, b); }
-  static F Max(F a, F b) { return _mm_max_ps(a, b); }
   static F Lanes() { return _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f); }
-  static I SetI(int32_t v) { return _mm_set1_epi32(v); }
   static I ZeroI() { return _mm_setzero_si128(); }
   static I And(I a, I b) { return _mm_and_si128(a, b); }
   static I Or(I a, I b) { return _mm_or_si128(a, b); }
@@ -48,8 +38,6 @@ struct Lanes4 {
   static I Shr(I a, int n) { return _mm_srli_epi32(a, n); }
   static I CmpGt(I a, I b) { return _mm_cmpgt_epi32(a, b); }
   static I CmpEq(I a, I b) { return _mm_cmpeq_epi32(a, b); }
-  static I Trunc(F a) { return _mm_cvttps_epi32(a); }
-  static F ToF(I a) { return _mm_cvtepi32_ps(a); }
   static bool Any(I m) { return _mm_movemask_epi8(m) != 0; }
   // Bit k: lane k's sign.
   static uint32_t SignBits(I m) { return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(m))); }

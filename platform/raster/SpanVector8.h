@@ -13,20 +13,9 @@ namespace raster {
 
 namespace {
 
-struct Lanes8 {
-  static constexpr int kN = 8;
-  using F = __m256;
-  using I = __m256i;
-  static F Set(float v) { return _mm256_set1_ps(v); }
-  static F Zero() { return _mm256_setzero_ps(); }
-  static F Add(F a, F b) { return _mm256_add_ps(a, b); }
-  static F Mul(F a, F b) { return _mm256_mul_ps(a, b); }
-  static F Div(F a, F b) { return _mm256_div_ps(a, b); }
+struct Lanes8 : FloatLanes8 {
   static F Rcp(F a) { return _mm256_rcp_ps(a); }  // approximate: only for prefetch addresses
-  static F Min(F a, F b) { return _mm256_min_ps(a, b); }
-  static F Max(F a, F b) { return _mm256_max_ps(a, b); }
   static F Lanes() { return _mm256_set_ps(7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f); }
-  static I SetI(int32_t v) { return _mm256_set1_epi32(v); }
   static I ZeroI() { return _mm256_setzero_si256(); }
   static I And(I a, I b) { return _mm256_and_si256(a, b); }
   static I Or(I a, I b) { return _mm256_or_si256(a, b); }
@@ -37,8 +26,6 @@ struct Lanes8 {
   static I Shr(I a, int n) { return _mm256_srl_epi32(a, _mm_cvtsi32_si128(n)); }
   static I CmpGt(I a, I b) { return _mm256_cmpgt_epi32(a, b); }
   static I CmpEq(I a, I b) { return _mm256_cmpeq_epi32(a, b); }
-  static I Trunc(F a) { return _mm256_cvttps_epi32(a); }
-  static F ToF(I a) { return _mm256_cvtepi32_ps(a); }
   static bool Any(I m) { return !_mm256_testz_si256(m, m); }
   static uint32_t SignBits(I m) { return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(m))); }
   static I MulLo(I a, I b) { return _mm256_mullo_epi32(a, b); }

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Lanes.h"
 #include "RasterConstants.h"
 #include "VertexStage.h"
 
@@ -40,19 +41,9 @@ inline void Store16(uint8_t* dst, __m128 v) {
   }
 }
 
-struct VertexLanes4 {
-  static constexpr int kN = 4;
-  using F = __m128;
-  using I = __m128i;
-  static F Set(float v) { return _mm_set1_ps(v); }
-  static F Zero() { return _mm_setzero_ps(); }
-  static F Add(F a, F b) { return _mm_add_ps(a, b); }
+struct VertexLanes4 : FloatLanes4 {
   static F Sub(F a, F b) { return _mm_sub_ps(a, b); }
-  static F Mul(F a, F b) { return _mm_mul_ps(a, b); }
-  static F Div(F a, F b) { return _mm_div_ps(a, b); }
   static F Sqrt(F a) { return _mm_sqrt_ps(a); }
-  static F Min(F a, F b) { return _mm_min_ps(a, b); }  // a < b ? a : b
-  static F Max(F a, F b) { return _mm_max_ps(a, b); }  // a > b ? a : b
   // Masks: all ones where the comparison holds (false for NaN, except Neq).
   static F Lt(F a, F b) { return _mm_cmplt_ps(a, b); }
   static F Le(F a, F b) { return _mm_cmple_ps(a, b); }
@@ -63,15 +54,12 @@ struct VertexLanes4 {
   static F Select(F m, F a, F b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
   static F Abs(F a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
   static I Bits(F m) { return _mm_castps_si128(m); }
-  static I SetI(int32_t v) { return _mm_set1_epi32(v); }
   static I AndI(I a, I b) { return _mm_and_si128(a, b); }
   static I OrI(I a, I b) { return _mm_or_si128(a, b); }
   static I SubI(I a, I b) { return _mm_sub_epi32(a, b); }
   static I SelectI(I m, I a, I b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }
   static I EqI(I a, I b) { return _mm_cmpeq_epi32(a, b); }
   static I ShrI(I a, int n) { return _mm_srli_epi32(a, n); }
-  static I Trunc(F a) { return _mm_cvttps_epi32(a); }
-  static F ToF(I a) { return _mm_cvtepi32_ps(a); }
   static F Floats(I a) { return _mm_castsi128_ps(a); }
   // Lane k's v[0..7] (a run of eight fields), as two halves.
   struct Row8 {

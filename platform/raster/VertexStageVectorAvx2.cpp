@@ -10,19 +10,9 @@ namespace raster {
 
 namespace {
 
-struct VertexLanes8 {
-  static constexpr int kN = 8;
-  using F = __m256;
-  using I = __m256i;
-  static F Set(float v) { return _mm256_set1_ps(v); }
-  static F Zero() { return _mm256_setzero_ps(); }
-  static F Add(F a, F b) { return _mm256_add_ps(a, b); }
+struct VertexLanes8 : FloatLanes8 {
   static F Sub(F a, F b) { return _mm256_sub_ps(a, b); }
-  static F Mul(F a, F b) { return _mm256_mul_ps(a, b); }
-  static F Div(F a, F b) { return _mm256_div_ps(a, b); }
   static F Sqrt(F a) { return _mm256_sqrt_ps(a); }
-  static F Min(F a, F b) { return _mm256_min_ps(a, b); }
-  static F Max(F a, F b) { return _mm256_max_ps(a, b); }
   static F Lt(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
   static F Le(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
   static F Gt(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
@@ -32,15 +22,12 @@ struct VertexLanes8 {
   static F Select(F m, F a, F b) { return _mm256_blendv_ps(b, a, m); }
   static F Abs(F a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
   static I Bits(F m) { return _mm256_castps_si256(m); }
-  static I SetI(int32_t v) { return _mm256_set1_epi32(v); }
   static I AndI(I a, I b) { return _mm256_and_si256(a, b); }
   static I OrI(I a, I b) { return _mm256_or_si256(a, b); }
   static I SubI(I a, I b) { return _mm256_sub_epi32(a, b); }
   static I SelectI(I m, I a, I b) { return _mm256_blendv_epi8(b, a, m); }
   static I EqI(I a, I b) { return _mm256_cmpeq_epi32(a, b); }
   static I ShrI(I a, int n) { return _mm256_srli_epi32(a, n); }
-  static I Trunc(F a) { return _mm256_cvttps_epi32(a); }
-  static F ToF(I a) { return _mm256_cvtepi32_ps(a); }
   static F Floats(I a) { return _mm256_castsi256_ps(a); }
   using Row8 = __m256;
   // out[k] = lane k of v[0..7]; the usual three rounds of shuffles.
