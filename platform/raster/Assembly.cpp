@@ -79,11 +79,6 @@ void AssembleIndexedList(const AssemblyInput& in, uint32_t begin, uint32_t end,
                          ClipScratch* scratch, Out* out) {
   const uint8_t* p = in.reader.data + (size_t(in.reader.start) + size_t(begin) * 3) * sizeof(Index);
   const int64_t base = in.reader.base - in.firstVertex;
-  auto read = [](const uint8_t* at) {
-    uint32_t v = 0;
-    for (size_t k = 0; k < sizeof(Index); ++k) v |= uint32_t(at[k]) << (8 * k);
-    return v;
-  };
   // The vertex stage wrote the vertices on any core: each is fetched a few triangles before it
   // is needed.
   const ScreenVertex* sv = in.sv;
@@ -92,12 +87,12 @@ void AssembleIndexedList(const AssemblyInput& in, uint32_t begin, uint32_t end,
     if (q + kVertexPrefetchAhead < end) {
       const uint8_t* ahead = p + 3 * sizeof(Index) * kVertexPrefetchAhead;
       for (size_t k = 0; k < 3; ++k) {
-        const int64_t i = base + read(ahead + k * sizeof(Index));
+        const int64_t i = base + ReadIndex<Index>(ahead + k * sizeof(Index));
         if (uint64_t(i) < count) __builtin_prefetch(sv + i);
       }
     }
-    AssembleTriangle(in, base + read(p), base + read(p + sizeof(Index)),
-                     base + read(p + 2 * sizeof(Index)), scratch, out);
+    AssembleTriangle(in, base + ReadIndex<Index>(p), base + ReadIndex<Index>(p + sizeof(Index)),
+                     base + ReadIndex<Index>(p + 2 * sizeof(Index)), scratch, out);
   }
 }
 

@@ -15,6 +15,14 @@ namespace raster {
 
 // The k-th entry of a draw as a stream vertex number: base + index (or base + start + k when
 // there is no index buffer).
+// The little-endian index of Index's size at p (index data need not be aligned).
+template <typename Index>
+inline uint32_t ReadIndex(const uint8_t* p) {
+  uint32_t v = 0;
+  for (size_t k = 0; k < sizeof(Index); ++k) v |= uint32_t(p[k]) << (8 * k);
+  return v;
+}
+
 struct IndexReader {
   const uint8_t* data;
   uint32_t size;
@@ -23,10 +31,7 @@ struct IndexReader {
   int64_t Get(uint32_t k) const {
     if (!data) return base + int64_t(start) + k;
     const uint8_t* p = data + static_cast<size_t>(start + k) * size;
-    const uint32_t i = size == 2 ? uint32_t(p[0] | (p[1] << 8))
-                                 : uint32_t(p[0]) | (uint32_t(p[1]) << 8) |
-                                       (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-    return base + int64_t(i);
+    return base + int64_t(size == 2 ? ReadIndex<uint16_t>(p) : ReadIndex<uint32_t>(p));
   }
 };
 
