@@ -44,7 +44,8 @@ struct Queued {
   size_t vertexBytes;    // where its copies are in Queue::bytes (kNone: read in place)
   size_t indexBytes;
   size_t usedBytes;
-  size_t firstOut;       // its vertex stage output in Queue::clip / screen
+  size_t firstOut;       // its vertex stage output in Queue::screen
+  size_t firstClip;      // and in Queue::clip, for a flat draw (kNone: it writes none)
   uint32_t chunkSize;
 };
 
@@ -84,6 +85,7 @@ struct Queue {
   std::vector<uint8_t> bytes;
   size_t used = 0;
   uint64_t vertices = 0;
+  uint64_t clipVertices = 0;  // those of the flat draws, the only ones kept as clip vertices
   std::vector<ClipVertex> clip;
   std::vector<ScreenVertex> screen;
   std::vector<VertexRange> ranges;
@@ -148,7 +150,7 @@ void VertexItem(void* p, uint32_t item) {
   const VertexRange& r = q.ranges[item];
   const Queued& d = q.draws[r.draw];
   const uint32_t end = r.begin + std::min(kVertexChunk, d.call.in.vertexCount - r.begin);
-  ClipVertex* cv = d.call.in.cv ? q.clip.data() + d.firstOut : nullptr;  // ResolvePointers
+  ClipVertex* cv = d.call.in.cv ? q.clip.data() + d.firstClip : nullptr;  // ResolvePointers
   RunVertices(d.call, r.begin, end, cv, q.screen.data() + d.firstOut);
 }
 
@@ -231,7 +233,7 @@ void ResolvePointers(Queue* q, Queued* d) {
   d->call.in.sv = q->screen.data() + d->firstOut;
   // Set-up reads the vertex stage's output on other cores: only a flat draw reads clip vertices
   // of every triangle (its first vertex's colours), the others recompute the few they clip.
-  d->call.in.cv = d->call.in.setup.flat ? q->clip.data() + d->firstOut : nullptr;
+  d->call.in.cv = d->firstClip != kNone ? q->clip.data() + d->firstClip : nullptr;
   d->call.in.vertexStage = &d->call.vs;
   d->call.in.vertices = d->call.vertices;
   d->call.in.stride = d->call.stride;
@@ -295,6 +297,7 @@ void FlushLocked(Queue* q) {
   q->ops.clear();
   q->used = 0;
   q->vertices = 0;
+  q->clipVertices = 0;
 }
 
 }  // namespace
@@ -329,6 +332,7 @@ void QueueDraw(const DrawCall& call) {
     FlushLocked(&q);
 
   Queued d{call, kNone, kNone, kNone, size_t(q.vertices),
+           call.in.setup.flat ? size_t(q.clipVertices) : kNone,
            call.primitives >= kBigDraw ? kBigChunk : kPrimitiveChunk};
   // Vertices: only the runs the entries name; the bytes between are never read.
   if (!call.verticesUntilFlush) {
@@ -345,7 +349,10 @@ void QueueDraw(const DrawCall& call) {
     d.call.in.reader.start = 0;
   }
   q.vertices += count;
-  AtLeast(&q.clip, size_t(q.vertices));
+  if (d.firstClip != kNone) {
+    q.clipVertices += count;
+    AtLeast(&q.clip, size_t(q.clipVertices));
+  }
   AtLeast(&q.screen, size_t(q.vertices));
   const uint32_t draw = uint32_t(q.draws.size());
   q.draws.push_back(d);

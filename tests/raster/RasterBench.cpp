@@ -2,7 +2,7 @@
 // D24S8 depth buffer, cleared, then three lit, textured, depth-tested meshes (about 52k triangles
 // in all) under one white point light, world scale 5, without NORMALIZENORMALS.
 //
-// Usage: raster_bench [frames] [threads...]   (default: 30 frames, 1 thread and all cores)
+// Usage: raster_bench [FRAMES [THREADS...]]   (--help says more)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -49,9 +49,13 @@ void Set(float* m, std::initializer_list<float> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-  std::vector<int> threadCounts;
-  for (int i = 2; i < argc; ++i) threadCounts.push_back(std::atoi(argv[i]));
+  const std::vector<int> args = rastertest::BenchCounts(
+      argc, argv, 64,
+      "usage: raster_bench [FRAMES [THREADS...]]\n"
+      "  Milliseconds per frame of a frame like the program's at 1920x1080 (three lit, textured\n"
+      "  meshes), FRAMES frames (default 30) on each thread count (default 1 and all cores).\n");
+  const int frames = args.empty() ? 30 : args[0];
+  std::vector<int> threadCounts(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
   if (threadCounts.empty()) threadCounts = {1, int(std::thread::hardware_concurrency())};
 
   const int W = 1920, H = 1080;

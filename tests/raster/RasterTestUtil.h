@@ -4,12 +4,34 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "Raster.h"
 
 namespace rastertest {
+
+// The benches take up to most whole numbers: --help prints the usage and exits 0; anything
+// else that is not a number of at least 1, or one too many, prints it on stderr and exits 2.
+inline std::vector<int> BenchCounts(int argc, char** argv, int most, const char* usage) {
+  std::vector<int> counts;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(usage, stdout);
+      std::exit(0);
+    }
+    char* end = nullptr;
+    const long n = std::strtol(argv[i], &end, 10);
+    if (end == argv[i] || *end != '\0' || n < 1 || n > 1000000 || i > most) {
+      std::fputs(usage, stderr);
+      std::exit(2);
+    }
+    counts.push_back(int(n));
+  }
+  return counts;
+}
 
 struct Target {
   int width, height;

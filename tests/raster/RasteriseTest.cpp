@@ -199,6 +199,37 @@ TEST(Shading, FlatStripTriangleTakesItsFirstVertex) {
   EXPECT_EQ(t.Pixel(13, 13), 0xFF00FF00u);
 }
 
+TEST(Shading, FlatDrawsQueuedAmongSmoothOnesTakeTheirOwnFirstVertex) {
+  // One frame: smooth, flat, smooth, flat, drawn together at the read. Only the flat draws keep
+  // clip vertices for their colours, so each must find its own among them.
+  Target t(16, 16);
+  DeviceState s;
+  ResetDeviceState(&s, false, 16, 16);
+  auto quadrant = [](float x, float y, uint32_t first, uint32_t other, TVertex* v) {
+    v[0] = {x, y, 0, 1, first, 0, 0};
+    v[1] = {x + 8, y, 0, 1, other, 0, 0};
+    v[2] = {x, y + 8, 0, 1, other, 0, 0};
+  };
+  struct Case {
+    float x, y;
+    uint32_t shade, first, other;
+  } cases[] = {{0, 0, shade::Gouraud, 0xFF202020, 0xFF404040},
+               {8, 0, shade::Flat, 0xFFFF0000, 0xFF00FF00},
+               {0, 8, shade::Gouraud, 0xFF606060, 0xFF808080},
+               {8, 8, shade::Flat, 0xFF0000FF, 0xFFFFFFFF}};
+  for (const Case& c : cases) {
+    TVertex v[3];
+    quadrant(c.x, c.y, c.first, c.other, v);
+    s.renderStates[rs::ShadeMode] = c.shade;
+    ASSERT_EQ(Draw(s, t, kTVertexFvf, v, 3, prim::TriangleList, 1), kOk);
+  }
+  EXPECT_EQ(t.Pixel(9, 1), 0xFFFF0000u);
+  EXPECT_EQ(t.Pixel(13, 2), 0xFFFF0000u);
+  EXPECT_EQ(t.Pixel(9, 9), 0xFF0000FFu);
+  EXPECT_EQ(t.Pixel(10, 13), 0xFF0000FFu);
+  EXPECT_NE(t.Pixel(4, 1), 0xFF202020u);  // the smooth ones still blend
+}
+
 TEST(Output, R5G6B5RoundsToNearest) {
   // Vertex colours straight to a 565 target: (uint)(c/255*31 + 0.5) per channel, no dither.
   struct Case {

@@ -1,9 +1,9 @@
 // vertex_bench: nanoseconds per vertex of the vertex stage alone, the scalar loop against the
 // four- and eight-lane groups, for the program's states (lit by one point light, no specular,
 // positions, normals and one texture coordinate set) and unlit. The vertices run in the frame's
-// chunks of 128 through a buffer the size of the knot's; the best of the runs is printed.
+// ranges of 512 through a buffer the size of the knot's; the best of the runs is printed.
 //
-// Usage: vertex_bench [runs] [rings]   (default 30 runs, 160 rings of 150 vertices)
+// Usage: vertex_bench [RUNS [RINGS]]   (--help says more)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -28,9 +28,9 @@ double BestNsPerVertex(VertexRunFn run, const VertexStageSetup& s, const std::ve
   double best = 1e30;
   for (int r = 0; r < runs; ++r) {
     const auto t0 = std::chrono::steady_clock::now();
-    for (uint32_t b = 0; b < n; b += 128)
+    for (uint32_t b = 0; b < n; b += 512)
       run(s, reinterpret_cast<const uint8_t*>(v.data()), sizeof(Vertex), b,
-          std::min(128u, n - b), cv->data() + b, sv->data() + b);
+          std::min(512u, n - b), cv->data() + b, sv->data() + b);
     const double ns =
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
     best = std::min(best, ns / n);
@@ -41,10 +41,16 @@ double BestNsPerVertex(VertexRunFn run, const VertexStageSetup& s, const std::ve
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  const std::vector<int> args = rastertest::BenchCounts(
+      argc, argv, 2,
+      "usage: vertex_bench [RUNS [RINGS]]\n"
+      "  Nanoseconds per vertex of the vertex stage alone: the scalar loop, four and eight lanes,\n"
+      "  lit and unlit; the best of RUNS runs (default 30) over RINGS rings of 150 vertices\n"
+      "  (default 160).\n");
+  const int runs = args.size() > 0 ? args[0] : 30;
   // Points on a sphere of radius 2 round (0,1,0), normals outwards.
   std::vector<Vertex> verts;
-  const int rings = argc > 2 ? std::max(1, std::atoi(argv[2])) : 160;
+  const int rings = args.size() > 1 ? args[1] : 160;
   for (int i = 0; i < rings; ++i)
     for (int j = 0; j < 150; ++j) {
       const float a = 6.2831853f * i / rings, b = 3.1415927f * (j + 0.5f) / 150;
