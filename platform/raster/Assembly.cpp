@@ -1,5 +1,11 @@
 #include "Assembly.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "RasterConstants.h"
 
 namespace raster {
@@ -7,26 +13,63 @@ namespace raster {
 namespace {
 
 constexpr uint32_t kVertexPrefetchAhead = 6;  // triangles
+// Set-ups made before they go to the list together: an even number, so each batch is whole lines.
+constexpr uint32_t kStaged = 8;
+constexpr size_t kLine = 64;
 
 struct Out {
-  std::vector<TriSetup>* tris;
-  std::vector<SpecularSetup>* specular;
+  Out(SetupList* l, bool s) : list(l), stream(s) {}
+  SetupList* list;
+  bool stream;
+  uint32_t staged = 0;
+  alignas(kLine) TriSetup stage[kStaged];
 };
 
-// Set-up straight into the chunk's list, not through a copy: TriSetup's constructor leaves it
-// uninitialised, and SetupTriangle fills every field the draw reads.
+// The staged set-ups to the end of the list: streamed line by line while the list's end is on a
+// line, the rest copied.
+void FlushStaged(Out* out) {
+  const size_t n = out->staged, at = out->list->tris.size();
+  out->staged = 0;
+  out->list->tris.resize(at + n);  // TriSetup's constructor writes nothing
+  uint8_t* to = reinterpret_cast<uint8_t*>(out->list->tris.data() + at);
+  const uint8_t* from = reinterpret_cast<const uint8_t*>(out->stage);
+  const size_t bytes = n * sizeof(TriSetup);
+  size_t done = 0;
+#if defined(__SSE2__)
+  if (reinterpret_cast<uintptr_t>(to) % kLine == 0) {
+    for (; done + kLine <= bytes; done += kLine)
+      for (size_t k = 0; k < kLine; k += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + done + k),
+                         _mm_load_si128(reinterpret_cast<const __m128i*>(from + done + k)));
+  }
+#endif
+  std::memcpy(to + done, from + done, bytes - done);
+}
+
+// Set-up straight into the list, not through a copy (TriSetup's constructor leaves it
+// uninitialised, and SetupTriangle fills every field the draw reads); or, streamed, into the
+// stage and to the list by whole batches.
 inline void Emit(const SetupContext& ctx, const ScreenVertex& a, const ScreenVertex& b,
                  const ScreenVertex& c, const float* fd, const float* fs, Out* out) {
-  out->tris->emplace_back();
+  std::vector<TriSetup, LineAllocator<TriSetup>>& tris = out->list->tris;
+  TriSetup* t = &out->stage[out->staged];
+  if (!out->stream) {
+    tris.emplace_back();
+    t = &tris.back();
+  }
   SpecularSetup* specular = nullptr;
+  std::vector<SpecularSetup>& specularList = out->list->specular;
   if (ctx.attrCount > kAttrSR) {
-    out->specular->emplace_back();
-    specular = &out->specular->back();
+    specularList.emplace_back();
+    specular = &specularList.back();
   }
-  if (!SetupTriangle(ctx, a, b, c, fd, fs, &out->tris->back(), specular)) {
-    out->tris->pop_back();
-    if (specular) out->specular->pop_back();
+  if (!SetupTriangle(ctx, a, b, c, fd, fs, t, specular)) {
+    if (!out->stream) tris.pop_back();
+    if (specular) specularList.pop_back();
+    return;
   }
+  out->list->rows.push_back(SetupRows{t->y0, t->y1});
+  if (out->stream && ++out->staged == kStaged) FlushStaged(out);
 }
 
 struct ClipScratch {
@@ -96,16 +139,11 @@ void AssembleIndexedList(const AssemblyInput& in, uint32_t begin, uint32_t end,
   }
 }
 
-}  // namespace
-
-void AssemblePrimitives(const AssemblyInput& in, uint32_t begin, uint32_t end,
-                        std::vector<TriSetup>* tris, std::vector<SpecularSetup>* specular) {
-  ClipScratch scratch;
-  Out lists{tris, specular};
-  Out* out = &lists;
+void AssembleRange(const AssemblyInput& in, uint32_t begin, uint32_t end, ClipScratch* scratch,
+                   Out* out) {
   if (in.primitiveType == prim::TriangleList && in.reader.data) {
-    if (in.reader.size == 2) return AssembleIndexedList<uint16_t>(in, begin, end, &scratch, out);
-    if (in.reader.size == 4) return AssembleIndexedList<uint32_t>(in, begin, end, &scratch, out);
+    if (in.reader.size == 2) return AssembleIndexedList<uint16_t>(in, begin, end, scratch, out);
+    if (in.reader.size == 4) return AssembleIndexedList<uint32_t>(in, begin, end, scratch, out);
   }
   for (uint32_t p = begin; p < end; ++p) {
     uint32_t e0, e1, e2;
@@ -122,8 +160,24 @@ void AssemblePrimitives(const AssemblyInput& in, uint32_t begin, uint32_t end,
       e0 = p + 1, e1 = p + 2, e2 = 0;
     }
     AssembleTriangle(in, in.reader.Get(e0) - in.firstVertex, in.reader.Get(e1) - in.firstVertex,
-                     in.reader.Get(e2) - in.firstVertex, &scratch, out);
+                     in.reader.Get(e2) - in.firstVertex, scratch, out);
   }
+}
+
+}  // namespace
+
+void AssemblePrimitives(const AssemblyInput& in, uint32_t begin, uint32_t end, bool stream,
+                        SetupList* list) {
+  ClipScratch scratch;
+  Out staged{list, stream};
+  Out* out = &staged;
+  AssembleRange(in, begin, end, &scratch, out);
+  if (!stream) return;
+  FlushStaged(out);
+#if defined(__SSE2__)
+  // Streamed stores are not ordered with the stores that tell the readers the list is done.
+  _mm_sfence();
+#endif
 }
 
 }  // namespace raster

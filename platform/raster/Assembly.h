@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "Clip.h"
@@ -53,10 +54,41 @@ struct AssemblyInput {
   SetupContext setup;
 };
 
-// Appends the set-up triangles of primitives [begin, end) to tris, in primitive order, and
-// their specular planes to specular (specular[i] beside tris[i]) when the draw's attribute
-// count has them; else specular is left as it is.
-void AssemblePrimitives(const AssemblyInput& in, uint32_t begin, uint32_t end,
-                        std::vector<TriSetup>* tris, std::vector<SpecularSetup>* specular);
+// Memory that starts on a cache line: two set-ups fill five whole lines.
+template <typename T>
+struct LineAllocator {
+  using value_type = T;
+  static constexpr std::align_val_t kLine{64};
+  LineAllocator() = default;
+  template <typename U>
+  LineAllocator(const LineAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kLine)); }
+  void deallocate(T* p, size_t) { ::operator delete(p, kLine); }
+  template <typename U>
+  bool operator==(const LineAllocator<U>&) const { return true; }
+  template <typename U>
+  bool operator!=(const LineAllocator<U>&) const { return false; }
+};
+
+// Pixel rows y0 .. y1 of a set-up, as its TriSetup has them.
+struct SetupRows {
+  int32_t y0, y1;
+};
+
+// What assembly makes of a range of primitives: the set-ups, their specular planes (specular[i]
+// beside tris[i]) when the draw's attribute count has them, and each set-up's rows (rows[i]),
+// which binning reads instead of the set-ups themselves.
+struct SetupList {
+  std::vector<TriSetup, LineAllocator<TriSetup>> tris;
+  std::vector<SpecularSetup> specular;
+  std::vector<SetupRows> rows;
+};
+
+// Appends the set-up triangles of primitives [begin, end) to out, in primitive order; specular
+// is left as it is when the draw has no specular planes. stream: the set-ups are written past
+// the cache (whole lines, as the list starts on one), for when other cores read them next and
+// read the list's lines last time: a store would first have to take each line back from them.
+void AssemblePrimitives(const AssemblyInput& in, uint32_t begin, uint32_t end, bool stream,
+                        SetupList* out);
 
 }  // namespace raster

@@ -64,8 +64,7 @@ struct Op {
 };
 
 struct Chunk {
-  std::vector<TriSetup> tris;
-  std::vector<SpecularSetup> specular;  // beside tris, for the draws whose spans read them
+  SetupList list;
   int32_t band0, bands;           // the bands its draw's clip rectangle covers
   std::vector<uint32_t> binStart;  // per band: first entry in binTris (bands + 1 entries)
   std::vector<uint32_t> binTris;   // triangle numbers, band by band, in primitive order
@@ -93,6 +92,8 @@ struct Queue {
   // The batch being drawn.
   size_t opBegin = 0, opEnd = 0;
   int32_t bandsEnd = 0;
+  // Set-ups are streamed past the cache when the bands may read them on other cores.
+  bool streamSetups = false;
 };
 
 Queue& TheQueue() {
@@ -154,17 +155,19 @@ void VertexItem(void* p, uint32_t item) {
   RunVertices(d.call, r.begin, end, cv, q.screen.data() + d.firstOut);
 }
 
-void SetupChunk(const Queued& d, uint32_t chunk, Chunk* c) {
+void SetupChunk(const Queued& d, uint32_t chunk, bool stream, Chunk* c) {
   const uint32_t b = chunk * d.chunkSize;
   const uint32_t e = std::min(d.call.primitives, b + d.chunkSize);
-  if (c->tris.capacity() < kChunkTrisReserve * d.chunkSize)
-    c->tris.reserve(kChunkTrisReserve * d.chunkSize);
-  if (d.call.in.setup.attrCount > kAttrSR &&
-      c->specular.capacity() < kChunkTrisReserve * d.chunkSize)
-    c->specular.reserve(kChunkTrisReserve * d.chunkSize);
-  c->tris.clear();
-  c->specular.clear();
-  AssemblePrimitives(d.call.in, b, e, &c->tris, &c->specular);
+  SetupList& l = c->list;
+  const size_t reserve = kChunkTrisReserve * d.chunkSize;
+  if (l.tris.capacity() < reserve) l.tris.reserve(reserve);
+  if (l.rows.capacity() < reserve) l.rows.reserve(reserve);
+  if (d.call.in.setup.attrCount > kAttrSR && l.specular.capacity() < reserve)
+    l.specular.reserve(reserve);
+  l.tris.clear();
+  l.specular.clear();
+  l.rows.clear();
+  AssemblePrimitives(d.call.in, b, e, stream, &l);
 }
 
 // Counting sort of the chunk's triangles into the bands they touch.
@@ -175,14 +178,15 @@ void BinChunk(const SetupContext& s, uint32_t chunkSize, Chunk* c) {
     c->binTris.reserve(kChunkBinsReserve * chunkSize);
   std::vector<uint32_t>& start = c->binStart;
   start.assign(size_t(c->bands) + 1, 0);
-  for (const TriSetup& t : c->tris)
+  const std::vector<SetupRows>& rows = c->list.rows;
+  for (const SetupRows& t : rows)
     for (int32_t band = (t.y0 >> kBandShift) - c->band0; band <= (t.y1 >> kBandShift) - c->band0;
          ++band)
       ++start[band + 1];
   for (int32_t band = 0; band < c->bands; ++band) start[band + 1] += start[band];
   c->binTris.resize(start[c->bands]);
-  for (uint32_t i = 0; i < c->tris.size(); ++i) {  // start walks forward, then is shifted back
-    const TriSetup& t = c->tris[i];
+  for (uint32_t i = 0; i < rows.size(); ++i) {  // start walks forward, then is shifted back
+    const SetupRows& t = rows[i];
     for (int32_t band = (t.y0 >> kBandShift) - c->band0; band <= (t.y1 >> kBandShift) - c->band0;
          ++band)
       c->binTris[start[band]++] = i;
@@ -197,7 +201,7 @@ void SetupItem(void* p, uint32_t item) {
   if (op.clear) return;
   const Queued& d = q.draws[op.index];
   Chunk& c = q.chunks[item];
-  SetupChunk(d, op.chunk, &c);
+  SetupChunk(d, op.chunk, q.streamSetups, &c);
   BinChunk(d.call.in.setup, d.chunkSize, &c);
 }
 
@@ -220,7 +224,7 @@ void BandItem(void* p, uint32_t item) {
     if (local < 0 || local >= ch.bands) continue;
     const DrawCall& d = q.draws[op.index].call;
     const uint32_t begin = ch.binStart[local];
-    d.triangle(d.px, ch.tris.data(), ch.specular.data(), ch.binTris.data() + begin,
+    d.triangle(d.px, ch.list.tris.data(), ch.list.specular.data(), ch.binTris.data() + begin,
                ch.binStart[local + 1] - begin, y0, y1);
   }
 }
@@ -242,6 +246,7 @@ void ResolvePointers(Queue* q, Queued* d) {
 void DrawBatch(Queue* q, int threads) {
   const size_t n = q->opEnd - q->opBegin;
   if (q->chunks.size() < n) q->chunks.resize(n);
+  q->streamSetups = threads > 1;
   workers::ParallelFor(uint32_t(n), threads, SetupItem, q);
   // Small work is not worth waking anyone for (the pixels are the same either way); the
   // bounding boxes say how much there is, so two triangles covering the screen still spread.
@@ -256,10 +261,11 @@ void DrawBatch(Queue* q, int threads) {
       continue;
     }
     const Chunk& c = q->chunks[k - q->opBegin];
-    if (c.tris.empty()) continue;
+    const auto& tris = c.list.tris;
+    if (tris.empty()) continue;
     q->bandsEnd = std::max(q->bandsEnd, c.band0 + c.bands);
-    for (size_t i = 0; i < c.tris.size() && area < kParallelArea; ++i) {
-      const TriSetup& t = c.tris[i];
+    for (size_t i = 0; i < tris.size() && area < kParallelArea; ++i) {
+      const TriSetup& t = tris[i];
       area += int64_t(t.x1 - t.x0 + 1) * (t.y1 - t.y0 + 1);
     }
   }

@@ -249,14 +249,28 @@ TEST(VertexGroups, AssemblyRecomputesTheClipVerticesOfTheTrianglesItClips) {
     for (bool flat : {false, true}) {
       SCOPED_TRACE(flat ? "flat" : "smooth");
       in.setup.flat = flat;
-      std::vector<TriSetup> trisKept, trisAlone;
-      std::vector<SpecularSetup> specKept, specAlone;
+      SetupList kept, alone;
       in.cv = cv.data();
       in.sv = svKept.data();
-      AssemblePrimitives(in, 0, triangles, &trisKept, &specKept);
+      AssemblePrimitives(in, 0, triangles, false, &kept);
       in.cv = nullptr;
       in.sv = svAlone.data();
-      AssemblePrimitives(in, 0, triangles, &trisAlone, &specAlone);
+      AssemblePrimitives(in, 0, triangles, false, &alone);
+      const auto &trisKept = kept.tris, &trisAlone = alone.tris;
+      const auto &specKept = kept.specular, &specAlone = alone.specular;
+      // Streamed past the cache, as with more threads than one, through the same fans and
+      // culls: the same bytes, and the rows binning reads are the set-ups' own.
+      SetupList streamed;
+      AssemblePrimitives(in, 0, triangles, true, &streamed);
+      ASSERT_EQ(streamed.tris.size(), trisAlone.size());
+      ASSERT_EQ(streamed.specular.size(), trisAlone.size());
+      ASSERT_EQ(streamed.rows.size(), trisAlone.size());
+      for (size_t k = 0; k < trisAlone.size(); ++k) {
+        EXPECT_EQ(std::memcmp(&streamed.tris[k], &trisAlone[k], sizeof(TriSetup)), 0) << k;
+        EXPECT_EQ(std::memcmp(&streamed.specular[k], &specAlone[k], sizeof(SpecularSetup)), 0);
+        EXPECT_EQ(streamed.rows[k].y0, trisAlone[k].y0);
+        EXPECT_EQ(streamed.rows[k].y1, trisAlone[k].y1);
+      }
       ASSERT_EQ(trisKept.size(), trisAlone.size());
       ASSERT_EQ(specKept.size(), trisKept.size());
       ASSERT_EQ(specAlone.size(), trisAlone.size());
