@@ -379,40 +379,30 @@ struct NarrowRows {
   }
 };
 
-// As a TriangleFn: each triangle's rows, each row's span from the edge equations as
-// RasteriseRows finds it, drawn as SpanVector draws it.
+// A triangle's rows y0..y1, each found from the edge equations as RasteriseRows finds it (for a
+// triangle no wider than a group, by NarrowRows), the short ones drawn in pairs (SpanBlocks.h,
+// included at the end), the others as SpanVector draws them.
+template <class V, bool k565, bool kTextured, int kAddress>
+void TriangleRows(const TriConsts& px, const TriSetup& t, int32_t y0, int32_t y1);
+
+// As a TriangleFn: each triangle's rows through TriangleRows.
 template <class V, bool k565, bool kTextured, int kAddress>
 void TriangleVector(const PixelContext& px, const TriSetup* tris, const SpecularSetup*,
                     const uint32_t* list, uint32_t n, int32_t yBegin, int32_t yEnd) {
   TriConsts c;
   MakeDrawConsts(px, &c);
-  const typename V::I lanes = V::Trunc(V::Lanes());
   for (uint32_t i = 0; i < n; ++i) {
     if (i + kPrefetchAhead < n) PrefetchSetup(&tris[list[i + kPrefetchAhead]]);
     const TriSetup& t = tris[list[i]];
     MakeTriConsts(t, &c);
     const int32_t y0 = yBegin > t.y0 ? yBegin : t.y0;
     const int32_t y1 = yEnd - 1 < t.y1 ? yEnd - 1 : t.y1;
-    NarrowRows<V> narrow;
-    if (t.x1 - t.x0 < V::kN && narrow.Fits(t, y0, lanes)) {
-      for (int32_t y = y0; y <= y1; ++y) {
-        const uint32_t covered = narrow.Row();
-        if (covered)
-          SpanVector<V, k565, kTextured, kAddress>(c, t, y, t.x0 + __builtin_ctz(covered),
-                                                   t.x0 + 31 - __builtin_clz(covered));
-      }
-      continue;
-    }
-    for (int32_t y = y0; y <= y1; ++y) {
-      int64_t lo, hi;
-      RowSpan(t, y, &lo, &hi);
-      if (lo <= hi)
-        SpanVector<V, k565, kTextured, kAddress>(c, t, y, static_cast<int32_t>(lo),
-                                                 static_cast<int32_t>(hi));
-    }
+    TriangleRows<V, k565, kTextured, kAddress>(c, t, y0, y1);
   }
 }
 
 }  // namespace
 
 }  // namespace raster
+
+#include "SpanBlocks.h"

@@ -1,0 +1,287 @@
+// Short rows two to a lane group: a triangle's rows of at most kW = kN / 2 pixels (four in
+// AVX2's eight lanes, two in SSE2's four) are drawn in pairs, lanes 0 .. kW - 1 for one row and
+// kW .. kN - 1 for the other, so the group's work (depth, 1/q, colour planes, texture, modulate,
+// pack, merge) serves the pixels of two short rows instead of the few of one. The program's
+// triangles are small: most of their rows cover one to four pixels. Included at the end of
+// SpanVector.h, whose lanes, constants, edge test and span it builds on.
+//
+// Each lane does exactly the float operations SpanVector does for its pixel: its own row's
+// value ref + dy * fy (fy = float(y - y0) of that row), then + dx * off with off = float(x -
+// x0 + column), the same exact integer SpanVector's float(x - x0) + k gives that pixel. The same
+// IEEE mul, add, div and min/max in the same order (no fused multiply-add), so the pixels are
+// the same bits.
+#pragma once
+
+#include <emmintrin.h>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "SpanVector.h"
+
+namespace raster {
+
+namespace {
+
+// A pair of row parts in and out of one vector of 32-bit values (depth, or 32-bit colour): kN / 2
+// values at p[0] in the low lanes, kN / 2 at p[1] in the high ones. Store writes p[1] only when
+// both rows are used. PerRow(v): v[0] in the low lanes, v[1] in the high ones.
+template <int kN>
+struct PairParts;
+
+template <>
+struct PairParts<4> {
+  static __m128i Load(uint32_t* const* p) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[0])),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[1])));
+  }
+  static __m128i PerRow(const int32_t* v) { return _mm_setr_epi32(v[0], v[0], v[1], v[1]); }
+  static void Store(uint32_t* const* p, int rows, __m128i v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p[0]), v);
+    if (rows > 1) _mm_storel_epi64(reinterpret_cast<__m128i*>(p[1]), _mm_unpackhi_epi64(v, v));
+  }
+};
+
+#if defined(__AVX2__)
+template <>
+struct PairParts<8> {
+  static __m256i Load(uint32_t* const* p) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p[0]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[1])), 1);
+  }
+  static __m256i PerRow(const int32_t* v) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(v[0])), _mm_set1_epi32(v[1]), 1);
+  }
+  static void Store(uint32_t* const* p, int rows, __m256i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p[0]), _mm256_castsi256_si128(v));
+    if (rows > 1) _mm_storeu_si128(reinterpret_cast<__m128i*>(p[1]), _mm256_extracti128_si256(v, 1));
+  }
+};
+#endif
+
+// One row's kW 16-bit pixels, merged as one integer.
+template <int kW>
+inline void MergeRow16(uint16_t* dst, const uint16_t* pix, const uint16_t* keep) {
+  using Row = typename std::conditional<kW == 4, uint64_t, uint32_t>::type;
+  static_assert(sizeof(Row) == 2 * kW, "a row part is one integer");
+  Row p, m, o;
+  std::memcpy(&p, pix, sizeof p);
+  std::memcpy(&m, keep, sizeof m);
+  std::memcpy(&o, dst, sizeof o);
+  o = (p & m) | (o & ~m);
+  std::memcpy(dst, &o, sizeof o);
+}
+
+// Two rows of one triangle, each covering at most kW pixels from its own x, drawn as one group:
+// lane k serves row k / kW, pixel x + k % kW of that row. The rows need not be neighbours, as
+// every lane carries its own row's fy and offset.
+template <class V, bool k565, bool kTextured, int kAddress>
+struct RowPair {
+  static constexpr int kW = V::kN / 2;
+  int rows = 0;
+  int32_t y[2], x[2], n[2];
+
+  // Row y's covered pixels x .. x + n - 1 (1 <= n <= kW, x + kW <= the row's pixels).
+  inline __attribute__((always_inline)) void Add(const TriConsts& px, const TriSetup& t, int32_t row,
+                                                 int32_t at, int32_t count) {
+    y[rows] = row;
+    x[rows] = at;
+    n[rows] = count;
+    if (++rows == 2) Draw(px, t);
+  }
+  inline __attribute__((always_inline)) void Flush(const TriConsts& px, const TriSetup& t) {
+    if (rows) Draw(px, t);
+  }
+
+  inline __attribute__((always_inline)) void Draw(const TriConsts& px, const TriSetup& t) {
+    using F = typename V::F;
+    using I = typename V::I;
+    using Parts = PairParts<V::kN>;
+    // A lone row's partner repeats its place with no pixel: its loads stay in a row this band
+    // owns, and nothing is stored there.
+    if (rows == 1) {
+      y[1] = y[0];
+      x[1] = x[0];
+      n[1] = 0;
+    }
+    const int used = rows;
+    rows = 0;
+    alignas(32) static constexpr int32_t kColumn[8] = {0, 1 % kW, 2 % kW, 3 % kW, 4 % kW, 5 % kW, 6 % kW, 7 % kW};
+    const I col = V::Load(kColumn);
+    const int32_t fyRow[2] = {y[0] - px.y0, y[1] - px.y0};
+    const int32_t offRow[2] = {x[0] - px.x0, x[1] - px.x0};
+    auto plane = [](F row, float dx, F o) { return V::Add(row, V::Mul(V::Set(dx), o)); };
+    auto rowValue = [](const AttrPlane& p, F fy) { return V::Add(V::Set(p.ref), V::Mul(V::Set(p.dy), fy)); };
+    auto sat = [](F v) { return V::Min(V::Max(v, V::Zero()), V::Set(1.0f)); };  // NaN -> 0
+    auto unorm = [](I texels, int shift) {
+      return V::Mul(V::ToF(V::And(V::Shr(texels, shift), V::SetI(0xFF))), V::Set(kInv255));
+    };
+    auto quantize = [](F c, float scale) {
+      return V::Trunc(V::Add(V::Mul(c, V::Set(scale)), V::Set(0.5f)));
+    };
+    const I ones = V::SetI(-1);
+    I live = V::CmpGt(Parts::PerRow(n), col);
+    const F fy = V::ToF(Parts::PerRow(fyRow));
+    const F off = V::ToF(V::AddI(Parts::PerRow(offRow), col));
+
+    const F z = V::Min(V::Max(plane(rowValue(t.z, fy), px.zDx, off), V::Zero()), V::Set(1.0f));
+    const I z24 = V::Trunc(V::Min(V::Add(V::Mul(z, V::Set(16777215.0f)), V::Set(0.5f)),
+                                  V::Set(16777215.0f)));
+    uint32_t* drow[2] = {};
+    I oldD = V::ZeroI();
+    if (px.depth) {
+      for (int k = 0; k < 2; ++k)
+        drow[k] = reinterpret_cast<uint32_t*>(px.depth + static_cast<int64_t>(y[k]) * px.depthPitch) + x[k];
+      oldD = Parts::Load(drow);
+      const I stored = V::Shr(oldD, 8);  // both below 2^24, so the signed compares are exact
+      I pass;
+      switch (px.zFunc) {
+        case cmp::Never: pass = V::ZeroI(); break;
+        case cmp::Less: pass = V::CmpGt(stored, z24); break;
+        case cmp::Equal: pass = V::CmpEq(z24, stored); break;
+        case cmp::LessEqual: pass = V::Xor(V::CmpGt(z24, stored), ones); break;
+        case cmp::Greater: pass = V::CmpGt(z24, stored); break;
+        case cmp::NotEqual: pass = V::Xor(V::CmpEq(z24, stored), ones); break;
+        case cmp::GreaterEqual: pass = V::Xor(V::CmpGt(stored, z24), ones); break;
+        default: pass = ones; break;
+      }
+      live = V::And(live, pass);
+      if (!V::Any(live)) return;
+    }
+
+    const F q = V::Max(plane(rowValue(t.q, fy), px.qDx, off), V::Set(1e-30f));
+    const F w = V::Div(V::Set(1.0f), q);
+    F r, g, b, a;
+    if (px.flat) {
+      r = V::Set(px.flatDiffuse[0]);
+      g = V::Set(px.flatDiffuse[1]);
+      b = V::Set(px.flatDiffuse[2]);
+      a = V::Set(px.flatDiffuse[3]);
+    } else {
+      r = sat(V::Mul(plane(rowValue(t.attr[kAttrR], fy), px.dx[kAttrR], off), w));
+      g = sat(V::Mul(plane(rowValue(t.attr[kAttrG], fy), px.dx[kAttrG], off), w));
+      b = sat(V::Mul(plane(rowValue(t.attr[kAttrB], fy), px.dx[kAttrB], off), w));
+      a = sat(V::Mul(plane(rowValue(t.attr[kAttrA], fy), px.dx[kAttrA], off), w));
+    }
+    if (kTextured) {
+      const F u = V::Mul(plane(rowValue(t.attr[kAttrU], fy), px.dx[kAttrU], off), w);
+      const F v = V::Mul(plane(rowValue(t.attr[kAttrV], fy), px.dx[kAttrV], off), w);
+      auto pin = [](F f) { return V::Min(V::Max(f, V::Set(-1073741824.0f)), V::Set(1073741824.0f)); };
+      const I iu = V::Floor(pin(V::Mul(u, V::Set(px.fWidth))));
+      const I iv = V::Floor(pin(V::Mul(v, V::Set(px.fHeight))));
+      I tx;
+      if (kAddress != 1) {
+        const I at = V::AddI(V::Shl(V::And(iv, V::SetI(px.height - 1)), px.texShift),
+                             V::And(iu, V::SetI(px.width - 1)));
+        tx = V::Or(V::Gather(px.pixels, at, live), V::SetI(static_cast<int32_t>(px.alphaOr)));
+        // As SpanVector fetches a row ahead, the pair asks for the texels two rows down, where
+        // the next pair will likely be. Only addresses come out of this, never a pixel.
+        if (kAddress == 2) {
+          const F fyNext = V::Add(fy, V::Set(2.0f));
+          const F r1 = V::Rcp(plane(rowValue(t.q, fyNext), px.qDx, off));
+          const I nu = V::Trunc(V::Mul(V::Mul(plane(rowValue(t.attr[kAttrU], fyNext), px.dx[kAttrU], off), r1),
+                                       V::Set(px.fWidth)));
+          const I nv = V::Trunc(V::Mul(V::Mul(plane(rowValue(t.attr[kAttrV], fyNext), px.dx[kAttrV], off), r1),
+                                       V::Set(px.fHeight)));
+          alignas(32) int32_t next[V::kN];
+          V::Store(next, V::AddI(V::Shl(V::And(nv, V::SetI(px.height - 1)), px.texShift),
+                                 V::And(nu, V::SetI(px.width - 1))));
+          for (int k = 0; k < n[0]; ++k) __builtin_prefetch(px.pixels + next[k]);
+          for (int k = 0; k < n[1]; ++k) __builtin_prefetch(px.pixels + next[kW + k]);
+        }
+      } else {
+        alignas(32) int32_t cu[V::kN], cv[V::kN];
+        alignas(32) uint32_t texel[V::kN];
+        V::Store(cu, iu);
+        V::Store(cv, iv);
+        for (int k = 0; k < V::kN; ++k) {
+          const int32_t tx1 = Address(cu[k], px.width, px.addressU);
+          const int32_t ty1 = Address(cv[k], px.height, px.addressV);
+          texel[k] = (tx1 < 0 || ty1 < 0)
+                         ? px.border
+                         : px.pixels[static_cast<size_t>(ty1) * px.width + tx1] | px.alphaOr;
+        }
+        tx = V::Load(texel);
+      }
+      r = V::Mul(unorm(tx, 16), r);
+      g = V::Mul(unorm(tx, 8), g);
+      b = V::Mul(unorm(tx, 0), b);
+      a = unorm(tx, 24);
+    }
+
+    const I m = live;
+    if (k565) {
+      const I pix = V::Or(V::Or(V::Shl(quantize(r, 31.0f), 11), V::Shl(quantize(g, 63.0f), 5)),
+                          quantize(b, 31.0f));
+      alignas(16) uint16_t out[8], keep[8];
+      V::Pack16(pix, m, out, keep);
+      for (int k = 0; k < used; ++k)
+        MergeRow16<kW>(reinterpret_cast<uint16_t*>(px.color + static_cast<int64_t>(y[k]) * px.pitch) + x[k],
+                       out + k * kW, keep + k * kW);
+    } else {
+      I alpha = V::Shl(quantize(a, 255.0f), 24);
+      if (px.x8) alpha = V::SetI(static_cast<int32_t>(0xFF000000u));
+      const I pix = V::Or(V::Or(alpha, V::Shl(quantize(r, 255.0f), 16)),
+                          V::Or(V::Shl(quantize(g, 255.0f), 8), quantize(b, 255.0f)));
+      uint32_t* crow[2];
+      for (int k = 0; k < 2; ++k)
+        crow[k] = reinterpret_cast<uint32_t*>(px.color + static_cast<int64_t>(y[k]) * px.pitch) + x[k];
+      Parts::Store(crow, used, V::Or(V::And(m, pix), V::AndNot(m, Parts::Load(crow))));
+    }
+    if (px.depth && px.depthWrite) {
+      const I newD = V::Or(V::Shl(z24, 8), V::And(oldD, V::SetI(0xFF)));
+      Parts::Store(drow, used, V::Or(V::And(m, newD), V::AndNot(m, oldD)));
+    }
+  }
+};
+
+// Row y's covered pixels lo..hi: paired when short and far enough from the target's right edge
+// for the pair's kW columns, else through SpanVector.
+template <class V, bool k565, bool kTextured, int kAddress>
+inline __attribute__((always_inline)) void ShortOrSpan(const TriConsts& px, const TriSetup& t,
+                                                       RowPair<V, k565, kTextured, kAddress>* pair,
+                                                       int32_t y, int32_t lo, int32_t hi) {
+  constexpr int kW = V::kN / 2;
+  if (hi - lo < kW && lo + kW <= px.rowPixels)
+    pair->Add(px, t, y, lo, hi - lo + 1);
+  else
+    SpanVector<V, k565, kTextured, kAddress>(px, t, y, lo, hi);
+}
+
+// The rows of a triangle wider than a group, from RowSpan's divisions. Out of line: inlined beside
+// the narrow walk it made that walk's code slower.
+template <class V, bool k565, bool kTextured, int kAddress>
+__attribute__((noinline)) void WideRows(const TriConsts& px, const TriSetup& t, int32_t y0, int32_t y1) {
+  RowPair<V, k565, kTextured, kAddress> pair;
+  for (int32_t y = y0; y <= y1; ++y) {
+    int64_t lo, hi;
+    RowSpan(t, y, &lo, &hi);
+    if (lo <= hi) ShortOrSpan(px, t, &pair, y, static_cast<int32_t>(lo), static_cast<int32_t>(hi));
+  }
+  pair.Flush(px, t);
+}
+
+template <class V, bool k565, bool kTextured, int kAddress>
+void TriangleRows(const TriConsts& px, const TriSetup& t, int32_t y0, int32_t y1) {
+  NarrowRows<V> narrow;
+  if (t.x1 - t.x0 >= V::kN || !narrow.Fits(t, y0, V::Trunc(V::Lanes()))) {
+    WideRows<V, k565, kTextured, kAddress>(px, t, y0, y1);
+    return;
+  }
+  RowPair<V, k565, kTextured, kAddress> pair;
+  for (int32_t y = y0; y <= y1; ++y) {
+    const uint32_t covered = narrow.Row();
+    if (covered)
+      ShortOrSpan(px, t, &pair, y, t.x0 + __builtin_ctz(covered), t.x0 + 31 - __builtin_clz(covered));
+  }
+  pair.Flush(px, t);
+}
+
+}  // namespace
+
+}  // namespace raster
