@@ -102,6 +102,7 @@ struct RowPair {
     using F = typename V::F;
     using I = typename V::I;
     using Parts = PairParts<V::kN>;
+    using Steps = GroupSteps<V>;
     // A lone row's partner repeats its place with no pixel: its loads stay in a row this band
     // owns, and nothing is stored there.
     if (rows == 1) {
@@ -117,57 +118,24 @@ struct RowPair {
     const int32_t offRow[2] = {x[0] - px.x0, x[1] - px.x0};
     auto plane = [](F row, float dx, F o) { return V::Add(row, V::Mul(V::Set(dx), o)); };
     auto rowValue = [](const AttrPlane& p, F fy) { return V::Add(V::Set(p.ref), V::Mul(V::Set(p.dy), fy)); };
-    auto sat = [](F v) { return V::Min(V::Max(v, V::Zero()), V::Set(1.0f)); };  // NaN -> 0
-    auto unorm = [](I texels, int shift) {
-      return V::Mul(V::ToF(V::And(V::Shr(texels, shift), V::SetI(0xFF))), V::Set(kInv255));
-    };
-    auto quantize = [](F c, float scale) {
-      return V::Trunc(V::Add(V::Mul(c, V::Set(scale)), V::Set(0.5f)));
-    };
-    const I ones = V::SetI(-1);
     I live = V::CmpGt(Parts::PerRow(n), col);
     const F fy = V::ToF(Parts::PerRow(fyRow));
     const F off = V::ToF(V::AddI(Parts::PerRow(offRow), col));
 
-    const F z = V::Min(V::Max(plane(rowValue(t.z, fy), px.zDx, off), V::Zero()), V::Set(1.0f));
-    const I z24 = V::Trunc(V::Min(V::Add(V::Mul(z, V::Set(16777215.0f)), V::Set(0.5f)),
-                                  V::Set(16777215.0f)));
+    const I z24 = Steps::Depth24(plane(rowValue(t.z, fy), px.zDx, off));
     uint32_t* drow[2] = {};
     I oldD = V::ZeroI();
     if (px.depth) {
       for (int k = 0; k < 2; ++k)
         drow[k] = reinterpret_cast<uint32_t*>(px.depth + static_cast<int64_t>(y[k]) * px.depthPitch) + x[k];
       oldD = Parts::Load(drow);
-      const I stored = V::Shr(oldD, 8);  // both below 2^24, so the signed compares are exact
-      I pass;
-      switch (px.zFunc) {
-        case cmp::Never: pass = V::ZeroI(); break;
-        case cmp::Less: pass = V::CmpGt(stored, z24); break;
-        case cmp::Equal: pass = V::CmpEq(z24, stored); break;
-        case cmp::LessEqual: pass = V::Xor(V::CmpGt(z24, stored), ones); break;
-        case cmp::Greater: pass = V::CmpGt(z24, stored); break;
-        case cmp::NotEqual: pass = V::Xor(V::CmpEq(z24, stored), ones); break;
-        case cmp::GreaterEqual: pass = V::Xor(V::CmpGt(stored, z24), ones); break;
-        default: pass = ones; break;
-      }
-      live = V::And(live, pass);
+      live = V::And(live, Steps::DepthPass(px.zFunc, z24, oldD));
       if (!V::Any(live)) return;
     }
 
-    const F q = V::Max(plane(rowValue(t.q, fy), px.qDx, off), V::Set(1e-30f));
-    const F w = V::Div(V::Set(1.0f), q);
+    const F w = Steps::OneOverQ(plane(rowValue(t.q, fy), px.qDx, off));
     F r, g, b, a;
-    if (px.flat) {
-      r = V::Set(px.flatDiffuse[0]);
-      g = V::Set(px.flatDiffuse[1]);
-      b = V::Set(px.flatDiffuse[2]);
-      a = V::Set(px.flatDiffuse[3]);
-    } else {
-      r = sat(V::Mul(plane(rowValue(t.attr[kAttrR], fy), px.dx[kAttrR], off), w));
-      g = sat(V::Mul(plane(rowValue(t.attr[kAttrG], fy), px.dx[kAttrG], off), w));
-      b = sat(V::Mul(plane(rowValue(t.attr[kAttrB], fy), px.dx[kAttrB], off), w));
-      a = sat(V::Mul(plane(rowValue(t.attr[kAttrA], fy), px.dx[kAttrA], off), w));
-    }
+    Steps::Diffuse(px, w, [&](int k) { return plane(rowValue(t.attr[k], fy), px.dx[k], off); }, &r, &g, &b, &a);
     if (kTextured) {
       const F u = V::Mul(plane(rowValue(t.attr[kAttrU], fy), px.dx[kAttrU], off), w);
       const F v = V::Mul(plane(rowValue(t.attr[kAttrV], fy), px.dx[kAttrV], off), w);
@@ -195,48 +163,25 @@ struct RowPair {
           for (int k = 0; k < n[1]; ++k) __builtin_prefetch(px.pixels + next[kW + k]);
         }
       } else {
-        alignas(32) int32_t cu[V::kN], cv[V::kN];
-        alignas(32) uint32_t texel[V::kN];
-        V::Store(cu, iu);
-        V::Store(cv, iv);
-        for (int k = 0; k < V::kN; ++k) {
-          const int32_t tx1 = Address(cu[k], px.width, px.addressU);
-          const int32_t ty1 = Address(cv[k], px.height, px.addressV);
-          texel[k] = (tx1 < 0 || ty1 < 0)
-                         ? px.border
-                         : px.pixels[static_cast<size_t>(ty1) * px.width + tx1] | px.alphaOr;
-        }
-        tx = V::Load(texel);
+        tx = Steps::FetchAddressed(px, iu, iv);
       }
-      r = V::Mul(unorm(tx, 16), r);
-      g = V::Mul(unorm(tx, 8), g);
-      b = V::Mul(unorm(tx, 0), b);
-      a = unorm(tx, 24);
+      Steps::Modulate(tx, &r, &g, &b, &a);
     }
 
-    const I m = live;
     if (k565) {
-      const I pix = V::Or(V::Or(V::Shl(quantize(r, 31.0f), 11), V::Shl(quantize(g, 63.0f), 5)),
-                          quantize(b, 31.0f));
       alignas(16) uint16_t out[8], keep[8];
-      V::Pack16(pix, m, out, keep);
+      V::Pack16(Steps::Pack565(r, g, b), live, out, keep);
       for (int k = 0; k < used; ++k)
         MergeRow16<kW>(reinterpret_cast<uint16_t*>(px.color + static_cast<int64_t>(y[k]) * px.pitch) + x[k],
                        out + k * kW, keep + k * kW);
     } else {
-      I alpha = V::Shl(quantize(a, 255.0f), 24);
-      if (px.x8) alpha = V::SetI(static_cast<int32_t>(0xFF000000u));
-      const I pix = V::Or(V::Or(alpha, V::Shl(quantize(r, 255.0f), 16)),
-                          V::Or(V::Shl(quantize(g, 255.0f), 8), quantize(b, 255.0f)));
+      const I pix = Steps::Pack8888(px, r, g, b, a);
       uint32_t* crow[2];
       for (int k = 0; k < 2; ++k)
         crow[k] = reinterpret_cast<uint32_t*>(px.color + static_cast<int64_t>(y[k]) * px.pitch) + x[k];
-      Parts::Store(crow, used, V::Or(V::And(m, pix), V::AndNot(m, Parts::Load(crow))));
+      Parts::Store(crow, used, V::Or(V::And(live, pix), V::AndNot(live, Parts::Load(crow))));
     }
-    if (px.depth && px.depthWrite) {
-      const I newD = V::Or(V::Shl(z24, 8), V::And(oldD, V::SetI(0xFF)));
-      Parts::Store(drow, used, V::Or(V::And(m, newD), V::AndNot(m, oldD)));
-    }
+    if (px.depth && px.depthWrite) Parts::Store(drow, used, Steps::MergeDepth(live, z24, oldD));
   }
 };
 

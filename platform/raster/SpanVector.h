@@ -155,6 +155,92 @@ inline void MakeTriConsts(const TriSetup& t, TriConsts* c) {
   for (int k = 0; k < 4; ++k) c->flatDiffuse[k] = t.attr[kAttrR + k].ref;
 }
 
+// The steps of a lane group that do not depend on which pixels its lanes hold (SpanVector's one
+// row, or the pairs of short rows in SpanBlocks.h).
+template <class V>
+struct GroupSteps {
+  using F = typename V::F;
+  using I = typename V::I;
+  // Depth: min/max clamp then round, equal to DepthTo24 for every input.
+  static I Depth24(F z) {
+    const F c = V::Min(V::Max(z, V::Zero()), V::Set(1.0f));
+    return V::Trunc(V::Min(V::Add(V::Mul(c, V::Set(16777215.0f)), V::Set(0.5f)), V::Set(16777215.0f)));
+  }
+  // The lanes whose new depth passes against the stored D24S8 values.
+  static I DepthPass(uint32_t zFunc, I z24, I old) {
+    const I stored = V::Shr(old, 8);  // both below 2^24, so the signed compares are exact
+    const I ones = V::SetI(-1);
+    switch (zFunc) {
+      case cmp::Never: return V::ZeroI();
+      case cmp::Less: return V::CmpGt(stored, z24);
+      case cmp::Equal: return V::CmpEq(z24, stored);
+      case cmp::LessEqual: return V::Xor(V::CmpGt(z24, stored), ones);
+      case cmp::Greater: return V::CmpGt(z24, stored);
+      case cmp::NotEqual: return V::Xor(V::CmpEq(z24, stored), ones);
+      case cmp::GreaterEqual: return V::Xor(V::CmpGt(stored, z24), ones);
+      default: return ones;
+    }
+  }
+  // The new depth in the live lanes, the stencil bits kept, the old values elsewhere.
+  static I MergeDepth(I live, I z24, I old) {
+    const I updated = V::Or(V::Shl(z24, 8), V::And(old, V::SetI(0xFF)));
+    return V::Or(V::And(live, updated), V::AndNot(live, old));
+  }
+  static F Saturate(F x) { return V::Min(V::Max(x, V::Zero()), V::Set(1.0f)); }  // NaN -> 0
+  static F OneOverQ(F q) { return V::Div(V::Set(1.0f), V::Max(q, V::Set(1e-30f))); }
+  // The diffuse colour: the first vertex's when flat, else plane(k) (attribute k's plane at the
+  // lanes) times w.
+  template <class Plane>
+  static void Diffuse(const TriConsts& px, F w, Plane plane, F* r, F* g, F* b, F* a) {
+    if (px.flat) {
+      *r = V::Set(px.flatDiffuse[0]);
+      *g = V::Set(px.flatDiffuse[1]);
+      *b = V::Set(px.flatDiffuse[2]);
+      *a = V::Set(px.flatDiffuse[3]);
+    } else {
+      *r = Saturate(V::Mul(plane(kAttrR), w));
+      *g = Saturate(V::Mul(plane(kAttrG), w));
+      *b = Saturate(V::Mul(plane(kAttrB), w));
+      *a = Saturate(V::Mul(plane(kAttrA), w));
+    }
+  }
+  // Texel coordinates (already floored) through any address mode, one lane at a time.
+  static I FetchAddressed(const TriConsts& px, I iu, I iv) {
+    alignas(32) int32_t cu[V::kN], cv[V::kN];
+    alignas(32) uint32_t texel[V::kN];
+    V::Store(cu, iu);
+    V::Store(cv, iv);
+    for (int k = 0; k < V::kN; ++k) {
+      const int32_t tx1 = Address(cu[k], px.width, px.addressU);
+      const int32_t ty1 = Address(cv[k], px.height, px.addressV);
+      texel[k] = (tx1 < 0 || ty1 < 0)
+                     ? px.border
+                     : px.pixels[static_cast<size_t>(ty1) * px.width + tx1] | px.alphaOr;
+    }
+    return V::Load(texel);
+  }
+  // MODULATE(texture, diffuse) and SELECTARG1(texture) for alpha. Both factors lie in 0..1, so
+  // the general span's saturation of the results changes nothing and is left out.
+  static void Modulate(I tx, F* r, F* g, F* b, F* a) {
+    auto unorm = [](I texels, int shift) {
+      return V::Mul(V::ToF(V::And(V::Shr(texels, shift), V::SetI(0xFF))), V::Set(kInv255));
+    };
+    *r = V::Mul(unorm(tx, 16), *r);
+    *g = V::Mul(unorm(tx, 8), *g);
+    *b = V::Mul(unorm(tx, 0), *b);
+    *a = unorm(tx, 24);
+  }
+  static I Quantize(F c, float scale) { return V::Trunc(V::Add(V::Mul(c, V::Set(scale)), V::Set(0.5f))); }
+  static I Pack565(F r, F g, F b) {
+    return V::Or(V::Or(V::Shl(Quantize(r, 31.0f), 11), V::Shl(Quantize(g, 63.0f), 5)), Quantize(b, 31.0f));
+  }
+  static I Pack8888(const TriConsts& px, F r, F g, F b, F a) {
+    const I alpha = px.x8 ? V::SetI(static_cast<int32_t>(0xFF000000u)) : V::Shl(Quantize(a, 255.0f), 24);
+    return V::Or(V::Or(alpha, V::Shl(Quantize(r, 255.0f), 16)),
+                 V::Or(V::Shl(Quantize(g, 255.0f), 8), Quantize(b, 255.0f)));
+  }
+};
+
 // kAddress: 0 = power-of-two wrap on both axes (a mask), 1 = anything else (per lane), 2 = as 0
 // on a texture too big to stay in a core's cache (kBigTexels), whose texels are fetched a row
 // ahead.
@@ -179,20 +265,13 @@ inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const
   const float uNext = t.attr[kAttrU].ref + t.attr[kAttrU].dy * (fy + 1.0f);
   const float vNext = t.attr[kAttrV].ref + t.attr[kAttrV].dy * (fy + 1.0f);
   auto plane = [](float ref, float dx, F off) { return V::Add(V::Set(ref), V::Mul(V::Set(dx), off)); };
-  auto sat = [](F x) { return V::Min(V::Max(x, V::Zero()), V::Set(1.0f)); };  // NaN -> 0
-  auto unorm = [](I texels, int shift) {
-    return V::Mul(V::ToF(V::And(V::Shr(texels, shift), V::SetI(0xFF))), V::Set(kInv255));
-  };
-  auto quantize = [](F c, float scale) {
-    return V::Trunc(V::Add(V::Mul(c, V::Set(scale)), V::Set(0.5f)));
-  };
+  using Steps = GroupSteps<V>;
 
   uint8_t* crow = px.color + static_cast<int64_t>(y) * px.pitch;
   uint32_t* drow =
       px.depth ? reinterpret_cast<uint32_t*>(px.depth + static_cast<int64_t>(y) * px.depthPitch)
                : nullptr;
   const I texMaskU = V::SetI(px.width - 1), texMaskV = V::SetI(px.height - 1);
-  const I ones = V::SetI(-1);
   // kLaneMasks + kN - n: the first n lanes set.
   alignas(32) static constexpr int32_t kLaneMasks[16] = {-1, -1, -1, -1, -1, -1, -1, -1,
                                                          0,  0,  0,  0,  0,  0,  0,  0};
@@ -205,10 +284,7 @@ inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const
     I live = V::Load(kLaneMasks + 8 - n);
     const F off = V::Add(V::Set(static_cast<float>(x - px.x0)), V::Lanes());
 
-    // Depth: min/max clamp then round, equal to DepthTo24 for every input.
-    const F z = V::Min(V::Max(plane(zRow, px.zDx, off), V::Zero()), V::Set(1.0f));
-    const I z24 = V::Trunc(V::Min(V::Add(V::Mul(z, V::Set(16777215.0f)), V::Set(0.5f)),
-                                  V::Set(16777215.0f)));
+    const I z24 = Steps::Depth24(plane(zRow, px.zDx, off));
     // Groups at the row's very end go pixel by pixel so nothing past the row is touched.
     alignas(32) uint32_t oldDepth[kN] = {};
     I oldD = V::ZeroI();
@@ -219,36 +295,13 @@ inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const
         for (int k = 0; k < n; ++k) oldDepth[k] = drow[x + k];
         oldD = V::Load(oldDepth);
       }
-      const I stored = V::Shr(oldD, 8);  // both below 2^24, so the signed compares are exact
-      I pass;
-      switch (px.zFunc) {
-        case cmp::Never: pass = V::ZeroI(); break;
-        case cmp::Less: pass = V::CmpGt(stored, z24); break;
-        case cmp::Equal: pass = V::CmpEq(z24, stored); break;
-        case cmp::LessEqual: pass = V::Xor(V::CmpGt(z24, stored), ones); break;
-        case cmp::Greater: pass = V::CmpGt(z24, stored); break;
-        case cmp::NotEqual: pass = V::Xor(V::CmpEq(z24, stored), ones); break;
-        case cmp::GreaterEqual: pass = V::Xor(V::CmpGt(stored, z24), ones); break;
-        default: pass = ones; break;
-      }
-      live = V::And(live, pass);
+      live = V::And(live, Steps::DepthPass(px.zFunc, z24, oldD));
       if (!V::Any(live)) continue;
     }
 
-    const F q = V::Max(plane(qRow, px.qDx, off), V::Set(1e-30f));
-    const F w = V::Div(V::Set(1.0f), q);
+    const F w = Steps::OneOverQ(plane(qRow, px.qDx, off));
     F r, g, b, a;
-    if (px.flat) {
-      r = V::Set(px.flatDiffuse[0]);
-      g = V::Set(px.flatDiffuse[1]);
-      b = V::Set(px.flatDiffuse[2]);
-      a = V::Set(px.flatDiffuse[3]);
-    } else {
-      r = sat(V::Mul(plane(row[kAttrR], px.dx[kAttrR], off), w));
-      g = sat(V::Mul(plane(row[kAttrG], px.dx[kAttrG], off), w));
-      b = sat(V::Mul(plane(row[kAttrB], px.dx[kAttrB], off), w));
-      a = sat(V::Mul(plane(row[kAttrA], px.dx[kAttrA], off), w));
-    }
+    Steps::Diffuse(px, w, [&](int k) { return plane(row[k], px.dx[k], off); }, &r, &g, &b, &a);
     if (kTextured) {
       const F u = V::Mul(plane(row[kAttrU], px.dx[kAttrU], off), w);
       const F v = V::Mul(plane(row[kAttrV], px.dx[kAttrV], off), w);
@@ -274,33 +327,15 @@ inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const
           for (int k = 0; k < n; ++k) __builtin_prefetch(px.pixels + next[k]);
         }
       } else {
-        alignas(32) int32_t cu[kN], cv[kN];
-        alignas(32) uint32_t texel[kN];
-        V::Store(cu, iu);
-        V::Store(cv, iv);
-        for (int k = 0; k < kN; ++k) {
-          const int32_t tx1 = Address(cu[k], px.width, px.addressU);
-          const int32_t ty1 = Address(cv[k], px.height, px.addressV);
-          texel[k] = (tx1 < 0 || ty1 < 0)
-                         ? px.border
-                         : px.pixels[static_cast<size_t>(ty1) * px.width + tx1] | px.alphaOr;
-        }
-        tx = V::Load(texel);
+        tx = Steps::FetchAddressed(px, iu, iv);
       }
-      // MODULATE(texture, diffuse) and SELECTARG1(texture) for alpha. Both factors lie in 0..1,
-      // so the general span's saturation of the results changes nothing and is left out.
-      r = V::Mul(unorm(tx, 16), r);
-      g = V::Mul(unorm(tx, 8), g);
-      b = V::Mul(unorm(tx, 0), b);
-      a = unorm(tx, 24);
+      Steps::Modulate(tx, &r, &g, &b, &a);
     }
 
     const I m = live;
     if (k565) {
-      const I pix = V::Or(V::Or(V::Shl(quantize(r, 31.0f), 11), V::Shl(quantize(g, 63.0f), 5)),
-                          quantize(b, 31.0f));
       alignas(16) uint16_t out[8], keep[8];
-      V::Pack16(pix, m, out, keep);
+      V::Pack16(Steps::Pack565(r, g, b), m, out, keep);
       uint16_t* dst = reinterpret_cast<uint16_t*>(crow) + x;
       if (whole) {
         V::Merge16(dst, out, keep);
@@ -309,10 +344,7 @@ inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const
           if (keep[k]) dst[k] = out[k];
       }
     } else {
-      I alpha = V::Shl(quantize(a, 255.0f), 24);
-      if (px.x8) alpha = V::SetI(static_cast<int32_t>(0xFF000000u));
-      const I pix = V::Or(V::Or(alpha, V::Shl(quantize(r, 255.0f), 16)),
-                          V::Or(V::Shl(quantize(g, 255.0f), 8), quantize(b, 255.0f)));
+      const I pix = Steps::Pack8888(px, r, g, b, a);
       uint32_t* dst = reinterpret_cast<uint32_t*>(crow) + x;
       if (whole) {
         V::Store(dst, V::Or(V::And(m, pix), V::AndNot(m, V::Load(dst))));
@@ -325,8 +357,7 @@ inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const
       }
     }
     if (drow && px.depthWrite) {
-      const I newD = V::Or(V::Shl(z24, 8), V::And(oldD, V::SetI(0xFF)));
-      const I merged = V::Or(V::And(m, newD), V::AndNot(m, oldD));
+      const I merged = Steps::MergeDepth(m, z24, oldD);
       if (whole) {
         V::Store(drow + x, merged);
       } else {

@@ -203,10 +203,7 @@ struct RandomScene {
     EXPECT_EQ(Draw(s, t, rastertest::kLVertexFvf, verts.data(), uint32_t(verts.size()),
                    prim::TriangleList, uint32_t(verts.size() / 3)),
               kOk);
-    Flush();
-    std::vector<uint32_t> all = t.color;
-    all.insert(all.end(), t.depth.begin(), t.depth.end());
-    return all;
+    return t.ColorThenDepth();
   }
 };
 
@@ -303,10 +300,7 @@ TEST(Queue, LaterChangesToStatesVerticesAndIndicesDoNotReachQueuedDraws) {
     s.renderStates[rs::ShadeMode] = shade::Flat;
     s.world[13] = -0.5f;
     draw();
-    Flush();
-    std::vector<uint32_t> all = t.color;
-    all.insert(all.end(), t.depth.begin(), t.depth.end());
-    return all;
+    return t.ColorThenDepth();
   };
   for (int threads : {1, 4}) {
     SetThreadCount(threads);

@@ -74,6 +74,13 @@ struct Target {
     raster::Flush();
     return depth[size_t(y) * width + x] >> 8;
   }
+  // The whole colour buffer, then the whole depth buffer: what two draws compare.
+  std::vector<uint32_t> ColorThenDepth() const {
+    raster::Flush();
+    std::vector<uint32_t> all = color;
+    all.insert(all.end(), depth.begin(), depth.end());
+    return all;
+  }
 };
 
 // The program's one light: a white point light at (2, 25, -25), diffuse and ambient 1, range

@@ -51,10 +51,7 @@ std::vector<uint32_t> Render(const DeviceState& s, uint32_t fmt, const std::vect
   EXPECT_EQ(Draw(s, t, kTVertexFvf, v.data(), uint32_t(v.size()), prim::TriangleList,
                  uint32_t(v.size() / 3)),
             kOk);
-  Flush();
-  std::vector<uint32_t> all = t.color;
-  all.insert(all.end(), t.depth.begin(), t.depth.end());
-  return all;
+  return t.ColorThenDepth();
 }
 
 }  // namespace
