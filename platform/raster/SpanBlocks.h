@@ -55,11 +55,13 @@ struct PairParts<8> {
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[1])), 1);
   }
   static __m256i PerRow(const int32_t* v) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(v[0])), _mm_set1_epi32(v[1]), 1);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(v[0])),
+                                   _mm_set1_epi32(v[1]), 1);
   }
   static void Store(uint32_t* const* p, int rows, __m256i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p[0]), _mm256_castsi256_si128(v));
-    if (rows > 1) _mm_storeu_si128(reinterpret_cast<__m128i*>(p[1]), _mm256_extracti128_si256(v, 1));
+    if (rows > 1)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p[1]), _mm256_extracti128_si256(v, 1));
   }
 };
 #endif
@@ -87,8 +89,8 @@ struct RowPair {
   int32_t y[2], x[2], n[2];
 
   // Row y's covered pixels x .. x + n - 1 (1 <= n <= kW, x + kW <= the row's pixels).
-  inline __attribute__((always_inline)) void Add(const TriConsts& px, const TriSetup& t, int32_t row,
-                                                 int32_t at, int32_t count) {
+  inline __attribute__((always_inline)) void Add(const TriConsts& px, const TriSetup& t,
+                                                 int32_t row, int32_t at, int32_t count) {
     y[rows] = row;
     x[rows] = at;
     n[rows] = count;
@@ -112,12 +114,15 @@ struct RowPair {
     }
     const int used = rows;
     rows = 0;
-    alignas(32) static constexpr int32_t kColumn[8] = {0, 1 % kW, 2 % kW, 3 % kW, 4 % kW, 5 % kW, 6 % kW, 7 % kW};
+    alignas(32) static constexpr int32_t kColumn[8] = {0,      1 % kW, 2 % kW, 3 % kW,
+                                                       4 % kW, 5 % kW, 6 % kW, 7 % kW};
     const I col = V::Load(kColumn);
     const int32_t fyRow[2] = {y[0] - px.y0, y[1] - px.y0};
     const int32_t offRow[2] = {x[0] - px.x0, x[1] - px.x0};
     auto plane = [](F row, float dx, F o) { return V::Add(row, V::Mul(V::Set(dx), o)); };
-    auto rowValue = [](const AttrPlane& p, F fy) { return V::Add(V::Set(p.ref), V::Mul(V::Set(p.dy), fy)); };
+    auto rowValue = [](const AttrPlane& p, F fy) {
+      return V::Add(V::Set(p.ref), V::Mul(V::Set(p.dy), fy));
+    };
     I live = V::CmpGt(Parts::PerRow(n), col);
     const F fy = V::ToF(Parts::PerRow(fyRow));
     const F off = V::ToF(V::AddI(Parts::PerRow(offRow), col));
@@ -127,7 +132,7 @@ struct RowPair {
     I oldD = V::ZeroI();
     if (px.depth) {
       for (int k = 0; k < 2; ++k)
-        drow[k] = reinterpret_cast<uint32_t*>(px.depth + static_cast<int64_t>(y[k]) * px.depthPitch) + x[k];
+        drow[k] = reinterpret_cast<uint32_t*>(px.depth + y[k] * px.depthPitch) + x[k];
       oldD = Parts::Load(drow);
       live = V::And(live, Steps::DepthPass(px.zFunc, z24, oldD));
       if (!V::Any(live)) return;
@@ -135,11 +140,14 @@ struct RowPair {
 
     const F w = Steps::OneOverQ(plane(rowValue(t.q, fy), px.qDx, off));
     F r, g, b, a;
-    Steps::Diffuse(px, w, [&](int k) { return plane(rowValue(t.attr[k], fy), px.dx[k], off); }, &r, &g, &b, &a);
+    auto attr = [&](int k) { return plane(rowValue(t.attr[k], fy), px.dx[k], off); };
+    Steps::Diffuse(px, w, attr, &r, &g, &b, &a);
     if (kTextured) {
-      const F u = V::Mul(plane(rowValue(t.attr[kAttrU], fy), px.dx[kAttrU], off), w);
-      const F v = V::Mul(plane(rowValue(t.attr[kAttrV], fy), px.dx[kAttrV], off), w);
-      auto pin = [](F f) { return V::Min(V::Max(f, V::Set(-1073741824.0f)), V::Set(1073741824.0f)); };
+      const F u = V::Mul(attr(kAttrU), w);
+      const F v = V::Mul(attr(kAttrV), w);
+      auto pin = [](F f) {
+        return V::Min(V::Max(f, V::Set(-1073741824.0f)), V::Set(1073741824.0f));
+      };
       const I iu = V::Floor(pin(V::Mul(u, V::Set(px.fWidth))));
       const I iv = V::Floor(pin(V::Mul(v, V::Set(px.fHeight))));
       I tx;
@@ -152,10 +160,12 @@ struct RowPair {
         if (kAddress == 2) {
           const F fyNext = V::Add(fy, V::Set(2.0f));
           const F r1 = V::Rcp(plane(rowValue(t.q, fyNext), px.qDx, off));
-          const I nu = V::Trunc(V::Mul(V::Mul(plane(rowValue(t.attr[kAttrU], fyNext), px.dx[kAttrU], off), r1),
-                                       V::Set(px.fWidth)));
-          const I nv = V::Trunc(V::Mul(V::Mul(plane(rowValue(t.attr[kAttrV], fyNext), px.dx[kAttrV], off), r1),
-                                       V::Set(px.fHeight)));
+          const I nu = V::Trunc(
+              V::Mul(V::Mul(plane(rowValue(t.attr[kAttrU], fyNext), px.dx[kAttrU], off), r1),
+                     V::Set(px.fWidth)));
+          const I nv = V::Trunc(
+              V::Mul(V::Mul(plane(rowValue(t.attr[kAttrV], fyNext), px.dx[kAttrV], off), r1),
+                     V::Set(px.fHeight)));
           alignas(32) int32_t next[V::kN];
           V::Store(next, V::AddI(V::Shl(V::And(nv, V::SetI(px.height - 1)), px.texShift),
                                  V::And(nu, V::SetI(px.width - 1))));
@@ -172,13 +182,13 @@ struct RowPair {
       alignas(16) uint16_t out[8], keep[8];
       V::Pack16(Steps::Pack565(r, g, b), live, out, keep);
       for (int k = 0; k < used; ++k)
-        MergeRow16<kW>(reinterpret_cast<uint16_t*>(px.color + static_cast<int64_t>(y[k]) * px.pitch) + x[k],
+        MergeRow16<kW>(reinterpret_cast<uint16_t*>(px.color + y[k] * px.pitch) + x[k],
                        out + k * kW, keep + k * kW);
     } else {
       const I pix = Steps::Pack8888(px, r, g, b, a);
       uint32_t* crow[2];
       for (int k = 0; k < 2; ++k)
-        crow[k] = reinterpret_cast<uint32_t*>(px.color + static_cast<int64_t>(y[k]) * px.pitch) + x[k];
+        crow[k] = reinterpret_cast<uint32_t*>(px.color + y[k] * px.pitch) + x[k];
       Parts::Store(crow, used, V::Or(V::And(live, pix), V::AndNot(live, Parts::Load(crow))));
     }
     if (px.depth && px.depthWrite) Parts::Store(drow, used, Steps::MergeDepth(live, z24, oldD));
@@ -201,7 +211,8 @@ inline __attribute__((always_inline)) void ShortOrSpan(const TriConsts& px, cons
 // The rows of a triangle wider than a group, from RowSpan's divisions. Out of line: inlined beside
 // the narrow walk it made that walk's code slower.
 template <class V, bool k565, bool kTextured, int kAddress>
-__attribute__((noinline)) void WideRows(const TriConsts& px, const TriSetup& t, int32_t y0, int32_t y1) {
+__attribute__((noinline)) void WideRows(const TriConsts& px, const TriSetup& t, int32_t y0,
+                                        int32_t y1) {
   RowPair<V, k565, kTextured, kAddress> pair;
   for (int32_t y = y0; y <= y1; ++y) {
     int64_t lo, hi;
@@ -222,7 +233,8 @@ void TriangleRows(const TriConsts& px, const TriSetup& t, int32_t y0, int32_t y1
   for (int32_t y = y0; y <= y1; ++y) {
     const uint32_t covered = narrow.Row();
     if (covered)
-      ShortOrSpan(px, t, &pair, y, t.x0 + __builtin_ctz(covered), t.x0 + 31 - __builtin_clz(covered));
+      ShortOrSpan(px, t, &pair, y, t.x0 + __builtin_ctz(covered),
+                  t.x0 + 31 - __builtin_clz(covered));
   }
   pair.Flush(px, t);
 }

@@ -164,7 +164,8 @@ struct GroupSteps {
   // Depth: min/max clamp then round, equal to DepthTo24 for every input.
   static I Depth24(F z) {
     const F c = V::Min(V::Max(z, V::Zero()), V::Set(1.0f));
-    return V::Trunc(V::Min(V::Add(V::Mul(c, V::Set(16777215.0f)), V::Set(0.5f)), V::Set(16777215.0f)));
+    return V::Trunc(
+        V::Min(V::Add(V::Mul(c, V::Set(16777215.0f)), V::Set(0.5f)), V::Set(16777215.0f)));
   }
   // The lanes whose new depth passes against the stored D24S8 values.
   static I DepthPass(uint32_t zFunc, I z24, I old) {
@@ -230,12 +231,16 @@ struct GroupSteps {
     *b = V::Mul(unorm(tx, 0), *b);
     *a = unorm(tx, 24);
   }
-  static I Quantize(F c, float scale) { return V::Trunc(V::Add(V::Mul(c, V::Set(scale)), V::Set(0.5f))); }
+  static I Quantize(F c, float scale) {
+    return V::Trunc(V::Add(V::Mul(c, V::Set(scale)), V::Set(0.5f)));
+  }
   static I Pack565(F r, F g, F b) {
-    return V::Or(V::Or(V::Shl(Quantize(r, 31.0f), 11), V::Shl(Quantize(g, 63.0f), 5)), Quantize(b, 31.0f));
+    return V::Or(V::Or(V::Shl(Quantize(r, 31.0f), 11), V::Shl(Quantize(g, 63.0f), 5)),
+                 Quantize(b, 31.0f));
   }
   static I Pack8888(const TriConsts& px, F r, F g, F b, F a) {
-    const I alpha = px.x8 ? V::SetI(static_cast<int32_t>(0xFF000000u)) : V::Shl(Quantize(a, 255.0f), 24);
+    const I alpha =
+        px.x8 ? V::SetI(static_cast<int32_t>(0xFF000000u)) : V::Shl(Quantize(a, 255.0f), 24);
     return V::Or(V::Or(alpha, V::Shl(Quantize(r, 255.0f), 16)),
                  V::Or(V::Shl(Quantize(g, 255.0f), 8), Quantize(b, 255.0f)));
   }

@@ -109,7 +109,8 @@ TEST(ShortRows, PairedRowsMatchTheGeneralSpan) {
       for (size_t i = 0; i < fast.size(); ++i) differ += fast[i] != general[i];
       for (size_t i = fast.size() / 2; i < fast.size(); ++i) drawn += general[i] != 0xBFFFFF5Au;
       EXPECT_EQ(differ, 0u) << "case " << (&c - cases) << ", shape " << (&shape - shapes);
-      EXPECT_GT(drawn, size_t(kW * kH / 8)) << "case " << (&c - cases) << ", shape " << (&shape - shapes);
+      EXPECT_GT(drawn, size_t(kW * kH / 8))
+          << "case " << (&c - cases) << ", shape " << (&shape - shapes);
     }
   }
   SetThreadCount(0);
