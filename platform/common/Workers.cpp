@@ -106,7 +106,7 @@ class Pool {
     if (maxWorkers <= 1) {
       const int64_t t0 = NowNs();
       for (uint32_t i = 0; i < items; ++i) fn(ctx, i);
-      cost.nsPerItem = std::max<int64_t>(1, (NowNs() - t0) / items);
+      cost.Learn((NowNs() - t0) / items);
       return;
     }
     fn_ = fn;
@@ -132,7 +132,7 @@ class Pool {
     while (!ticket_.compare_exchange_weak(t, t | kClosed)) {
     }
     WaitFor(uint32_t(t & kJoinMask));
-    cost.nsPerItem = std::max<int64_t>(1, workNs_.load() / items);
+    cost.Learn(workNs_.load() / items);
   }
 
  private:
@@ -215,10 +215,18 @@ class Pool {
     workNs_.fetch_add(NowNs() - t0);
   }
 
-  // What a kind of job (its fn) cost in its items the last time it ran, per item.
+  // What a kind of job (its fn) costs per item: the less of its last two runs. A run stretched
+  // by the taker being preempted (a loaded machine) then does not wake every worker for the
+  // next, while a job that really grew is spread from its second run on.
   struct Cost {
     void (*fn)(void*, uint32_t) = nullptr;
     int64_t nsPerItem = 0;  // 0: not known yet
+    int64_t lastNs = 0;     // the last run's own figure
+    void Learn(int64_t ns) {
+      ns = std::max<int64_t>(1, ns);
+      nsPerItem = lastNs ? std::min(lastNs, ns) : ns;
+      lastNs = ns;
+    }
   };
 
   Cost& CostOf(void (*fn)(void*, uint32_t)) {

@@ -71,8 +71,8 @@ long WorkerSwitches() {
 
 // The pool learns from a job what its items cost: a job of items that cost next to nothing runs
 // on the caller's thread and wakes nobody (a wake-up would cost more than the job: each woken
-// worker switches in and out, which the process's voluntary switches count); one of slow items
-// spreads over the threads.
+// worker switches in and out, which the process's voluntary switches count), even after one slow
+// run; one of slow items spreads over the threads.
 TEST(Workers, AJobTakesThreadsByWhatItsItemsCost) {
   workers::SetThreadCount(4);
   Job cheap{std::vector<std::atomic<int>>(1000), ~0u, microseconds(0), {}};
@@ -84,6 +84,16 @@ TEST(Workers, AJobTakesThreadsByWhatItsItemsCost) {
   }
   EXPECT_LT(WorkerSwitches() - switches, 10);
   for (auto& r : cheap.runs) ASSERT_EQ(r.load(), 23);
+  // One run of slow items (a taker preempted on a loaded machine looks the same) does not wake
+  // the workers for the cheap runs after it.
+  Job slowOnce{std::vector<std::atomic<int>>(1000), ~0u, microseconds(20), {}};
+  workers::ParallelFor(1000, 4, Count, &slowOnce);
+  const long afterSlow = WorkerSwitches();
+  for (int run = 0; run < 3; ++run) {
+    workers::ParallelFor(1000, 4, Count, &cheap);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_LT(WorkerSwitches() - afterSlow, 3);
   bool spread = false;
   for (int run = 0; run < 4 && !spread; ++run) {
     // 64 items of 1 ms (asleep, so the workers get a core even on a small machine).
