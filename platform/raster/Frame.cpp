@@ -19,7 +19,10 @@ namespace {
 // once more (at 128 the vertex job cost about a third more CPU).
 constexpr uint32_t kVertexChunk = 512;
 constexpr uint32_t kPrimitiveChunk = 128;
-constexpr uint32_t kBigChunk = 512;  // for draws of kBigDraw primitives or more
+// For draws of kBigDraw primitives or more. Every band reads each chunk's record and bin list,
+// written on another core, so fewer and longer chunks spend less CPU with more threads than
+// one; the smallest such draw still makes 8 set-up items.
+constexpr uint32_t kBigChunk = 2048;
 constexpr uint32_t kBigDraw = 16384;
 // Set-up memory is bounded by drawing the queue in batches of about this many primitives.
 constexpr uint32_t kBatchPrimitives = 65536;
