@@ -156,21 +156,12 @@ struct RowPair {
                              V::And(iu, V::SetI(px.width - 1)));
         tx = V::Or(V::Gather(px.pixels, at, live), V::SetI(static_cast<int32_t>(px.alphaOr)));
         // As SpanVector fetches a row ahead, the pair asks for the texels two rows down, where
-        // the next pair will likely be. Only addresses come out of this, never a pixel.
+        // the next pair will likely be.
         if (kAddress == 2) {
           const F fyNext = V::Add(fy, V::Set(2.0f));
-          const F r1 = V::Rcp(plane(rowValue(t.q, fyNext), px.qDx, off));
-          const I nu = V::Trunc(
-              V::Mul(V::Mul(plane(rowValue(t.attr[kAttrU], fyNext), px.dx[kAttrU], off), r1),
-                     V::Set(px.fWidth)));
-          const I nv = V::Trunc(
-              V::Mul(V::Mul(plane(rowValue(t.attr[kAttrV], fyNext), px.dx[kAttrV], off), r1),
-                     V::Set(px.fHeight)));
-          alignas(32) int32_t next[V::kN];
-          V::Store(next, V::AddI(V::Shl(V::And(nv, V::SetI(px.height - 1)), px.texShift),
-                                 V::And(nu, V::SetI(px.width - 1))));
-          for (int k = 0; k < n[0]; ++k) __builtin_prefetch(px.pixels + next[k]);
-          for (int k = 0; k < n[1]; ++k) __builtin_prefetch(px.pixels + next[kW + k]);
+          Steps::FetchAhead(px, plane(rowValue(t.q, fyNext), px.qDx, off),
+                            plane(rowValue(t.attr[kAttrU], fyNext), px.dx[kAttrU], off),
+                            plane(rowValue(t.attr[kAttrV], fyNext), px.dx[kAttrV], off));
         }
       } else {
         tx = Steps::FetchAddressed(px, iu, iv);

@@ -220,6 +220,22 @@ struct GroupSteps {
     }
     return V::Load(texel);
   }
+  // Asks for the texels at perspective planes q, uq and vq (u and v times q) in every lane, of a
+  // power-of-two wrapped texture: for rows still to come, so the lanes past this row's end count
+  // too (a small triangle's rows widen row by row). Only addresses come out of this (an
+  // approximate reciprocal, wrapped into the texture), never a pixel; but they are floored as
+  // the pixels' are, since a truncated negative coordinate names the texel beside it, along v
+  // another row and so another line. always_inline: as a call with no result the compiler would
+  // drop it, prefetches and all.
+  __attribute__((always_inline)) static void FetchAhead(const TriConsts& px, F q, F uq, F vq) {
+    const F r = V::Rcp(q);
+    const I nu = V::Floor(V::Mul(V::Mul(uq, r), V::Set(px.fWidth)));
+    const I nv = V::Floor(V::Mul(V::Mul(vq, r), V::Set(px.fHeight)));
+    alignas(32) int32_t at[V::kN];
+    V::Store(at, V::AddI(V::Shl(V::And(nv, V::SetI(px.height - 1)), px.texShift),
+                         V::And(nu, V::SetI(px.width - 1))));
+    for (int k = 0; k < V::kN; ++k) __builtin_prefetch(px.pixels + at[k]);
+  }
   // MODULATE(texture, diffuse) and SELECTARG1(texture) for alpha. Both factors lie in 0..1, so
   // the general span's saturation of the results changes nothing and is left out.
   static void Modulate(I tx, F* r, F* g, F* b, F* a) {
@@ -321,16 +337,10 @@ inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const
         tx = V::Or(V::Gather(px.pixels, at, live), V::SetI(static_cast<int32_t>(px.alphaOr)));
         // Minified texels of a big texture miss the cache pixel by pixel, and the gather waits
         // for them; the texels the next row will want here are asked for now, so their lines
-        // arrive while this row finishes. Only addresses come out of this (an approximate
-        // reciprocal, wrapped into the texture), never a pixel.
-        if (fetchAhead) {
-          const F r1 = V::Rcp(plane(qNext, px.qDx, off));
-          const I nu = V::Trunc(V::Mul(V::Mul(plane(uNext, px.dx[kAttrU], off), r1), V::Set(px.fWidth)));
-          const I nv = V::Trunc(V::Mul(V::Mul(plane(vNext, px.dx[kAttrV], off), r1), V::Set(px.fHeight)));
-          alignas(32) int32_t next[kN];
-          V::Store(next, V::AddI(V::Shl(V::And(nv, texMaskV), px.texShift), V::And(nu, texMaskU)));
-          for (int k = 0; k < n; ++k) __builtin_prefetch(px.pixels + next[k]);
-        }
+        // arrive while this row finishes.
+        if (fetchAhead)
+          Steps::FetchAhead(px, plane(qNext, px.qDx, off), plane(uNext, px.dx[kAttrU], off),
+                            plane(vNext, px.dx[kAttrV], off));
       } else {
         tx = Steps::FetchAddressed(px, iu, iv);
       }
