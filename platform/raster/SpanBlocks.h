@@ -145,16 +145,11 @@ struct RowPair {
     if (kTextured) {
       const F u = V::Mul(attr(kAttrU), w);
       const F v = V::Mul(attr(kAttrV), w);
-      auto pin = [](F f) {
-        return V::Min(V::Max(f, V::Set(-1073741824.0f)), V::Set(1073741824.0f));
-      };
-      const I iu = V::Floor(pin(V::Mul(u, V::Set(px.fWidth))));
-      const I iv = V::Floor(pin(V::Mul(v, V::Set(px.fHeight))));
+      I iu, iv;
+      Steps::TexelCoords(px, u, v, &iu, &iv);
       I tx;
       if (kAddress != 1) {
-        const I at = V::AddI(V::Shl(V::And(iv, V::SetI(px.height - 1)), px.texShift),
-                             V::And(iu, V::SetI(px.width - 1)));
-        tx = V::Or(V::Gather(px.pixels, at, live), V::SetI(static_cast<int32_t>(px.alphaOr)));
+        tx = Steps::FetchWrapped(px, iu, iv, live);
         // As SpanVector fetches a row ahead, the pair asks for the texels two rows down, where
         // the next pair will likely be.
         if (kAddress == 2) {

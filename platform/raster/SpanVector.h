@@ -205,6 +205,24 @@ struct GroupSteps {
       *a = Saturate(V::Mul(plane(kAttrA), w));
     }
   }
+  // The texel coordinates of texture coordinates u and v, pinned to +-2^30 first, as the scalar
+  // FloorToInt does.
+  static void TexelCoords(const TriConsts& px, F u, F v, I* iu, I* iv) {
+    auto pin = [](F f) { return V::Min(V::Max(f, V::Set(-1073741824.0f)), V::Set(1073741824.0f)); };
+    *iu = V::Floor(pin(V::Mul(u, V::Set(px.fWidth))));
+    *iv = V::Floor(pin(V::Mul(v, V::Set(px.fHeight))));
+  }
+  // The texel index of texel coordinates on a power-of-two wrapped texture.
+  static I WrapIndex(const TriConsts& px, I iu, I iv) {
+    return V::AddI(V::Shl(V::And(iv, V::SetI(px.height - 1)), px.texShift),
+                   V::And(iu, V::SetI(px.width - 1)));
+  }
+  // The texels of a power-of-two wrapped texture; only the live lanes are fetched, as the
+  // others may be far outside the triangle.
+  static I FetchWrapped(const TriConsts& px, I iu, I iv, I live) {
+    return V::Or(V::Gather(px.pixels, WrapIndex(px, iu, iv), live),
+                 V::SetI(static_cast<int32_t>(px.alphaOr)));
+  }
   // Texel coordinates (already floored) through any address mode, one lane at a time.
   static I FetchAddressed(const TriConsts& px, I iu, I iv) {
     alignas(32) int32_t cu[V::kN], cv[V::kN];
@@ -232,8 +250,7 @@ struct GroupSteps {
     const I nu = V::Floor(V::Mul(V::Mul(uq, r), V::Set(px.fWidth)));
     const I nv = V::Floor(V::Mul(V::Mul(vq, r), V::Set(px.fHeight)));
     alignas(32) int32_t at[V::kN];
-    V::Store(at, V::AddI(V::Shl(V::And(nv, V::SetI(px.height - 1)), px.texShift),
-                         V::And(nu, V::SetI(px.width - 1))));
+    V::Store(at, WrapIndex(px, nu, nv));
     for (int k = 0; k < V::kN; ++k) __builtin_prefetch(px.pixels + at[k]);
   }
   // MODULATE(texture, diffuse) and SELECTARG1(texture) for alpha. Both factors lie in 0..1, so
@@ -292,7 +309,6 @@ inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const
   uint32_t* drow =
       px.depth ? reinterpret_cast<uint32_t*>(px.depth + static_cast<int64_t>(y) * px.depthPitch)
                : nullptr;
-  const I texMaskU = V::SetI(px.width - 1), texMaskV = V::SetI(px.height - 1);
   // kLaneMasks + kN - n: the first n lanes set.
   alignas(32) static constexpr int32_t kLaneMasks[16] = {-1, -1, -1, -1, -1, -1, -1, -1,
                                                          0,  0,  0,  0,  0,  0,  0,  0};
@@ -326,15 +342,11 @@ inline __attribute__((always_inline)) void SpanVector(const TriConsts& px, const
     if (kTextured) {
       const F u = V::Mul(plane(row[kAttrU], px.dx[kAttrU], off), w);
       const F v = V::Mul(plane(row[kAttrV], px.dx[kAttrV], off), w);
-      // Pinned to +-2^30 first, as the scalar FloorToInt does.
-      auto pin = [](F f) { return V::Min(V::Max(f, V::Set(-1073741824.0f)), V::Set(1073741824.0f)); };
-      const I iu = V::Floor(pin(V::Mul(u, V::Set(px.fWidth))));
-      const I iv = V::Floor(pin(V::Mul(v, V::Set(px.fHeight))));
+      I iu, iv;
+      Steps::TexelCoords(px, u, v, &iu, &iv);
       I tx;
       if (kAddress != 1) {
-        const I at = V::AddI(V::Shl(V::And(iv, texMaskV), px.texShift), V::And(iu, texMaskU));
-        // Only the live lanes are fetched: the others may be far outside the triangle.
-        tx = V::Or(V::Gather(px.pixels, at, live), V::SetI(static_cast<int32_t>(px.alphaOr)));
+        tx = Steps::FetchWrapped(px, iu, iv, live);
         // Minified texels of a big texture miss the cache pixel by pixel, and the gather waits
         // for them; the texels the next row will want here are asked for now, so their lines
         // arrive while this row finishes.
